@@ -1,0 +1,11 @@
+#pragma once
+
+#include "Spatial.hpp"
+
+namespace godot {
+
+class SpringArm : public Spatial {
+    GODOT_ENGINE_CLASS(SpringArm, Spatial)
+};
+
+}  // namespace godot

@@ -1,0 +1,261 @@
+// Start-up, printing, and the registration of script classes, their methods
+// and their properties.
+#pragma once
+
+#include <new>
+#include <tuple>
+#include <typeinfo>
+#include <utility>
+
+#include "Array.hpp"
+#include "Defs.hpp"
+#include "Dictionary.hpp"
+#include "NodePath.hpp"
+#include "Object.hpp"
+#include "Ref.hpp"
+#include "String.hpp"
+#include "TagDB.hpp"
+#include "Variant.hpp"
+
+namespace godot {
+
+class InputEvent;
+
+class Godot {
+public:
+    static void print(const String &message);
+    static void print(const char *message);
+    static void print_error(const String &description, const String &function, const String &file, int line);
+
+    // Takes the engine's API tables; when a required one is missing it
+    // reports through the init options and leaves the library unregistered.
+    static void gdnative_init(godot_gdnative_init_options *options);
+    static void gdnative_terminate(godot_gdnative_terminate_options *options);
+    static void nativescript_init(void *handle);
+    // Withdraws the per-object wrapper callbacks.
+    static void nativescript_terminate(void *handle);
+};
+
+// Declares a script class `Name` that extends the engine wrapper `Base`.
+#define GODOT_CLASS(Name, Base)                                                               \
+public:                                                                                       \
+    enum { ___CLASS_IS_SCRIPT = 1 };                                                          \
+    static constexpr const char *___get_class_name() { return #Name; }                        \
+    static constexpr const char *___get_base_class_name() { return Base::___get_class_name(); } \
+    static size_t ___get_type_tag() { return typeid(Name).hash_code(); }                      \
+    static size_t ___get_base_type_tag() { return size_t(Base::___get_class_tag()); }         \
+                                                                                              \
+private:
+
+namespace internal {
+
+bool registration_open();
+const char *class_being_registered();
+void *alloc_binding_data(size_t size);
+
+// An argument converted from the engine's value to a declared parameter type.
+template <typename T, typename Enable = void>
+struct ArgCast {
+    T value;
+    explicit ArgCast(const godot_variant *v) : value(*reinterpret_cast<const Variant *>(v)) {}
+};
+template <>
+struct ArgCast<int> {
+    int value;
+    // The engine's integer, narrowed to its low 32 bits.
+    explicit ArgCast(const godot_variant *v)
+        : value(int(int32_t(uint32_t(uint64_t(api.core->godot_variant_as_int(v)))))) {}
+};
+template <>
+struct ArgCast<float> {
+    float value;
+    explicit ArgCast(const godot_variant *v) : value(float(api.core->godot_variant_as_real(v))) {}
+};
+template <>
+struct ArgCast<bool> {
+    bool value;
+    explicit ArgCast(const godot_variant *v) : value(api.core->godot_variant_booleanize(v)) {}
+};
+template <>
+struct ArgCast<String> {
+    String value;
+    explicit ArgCast(const godot_variant *v) : value(String::adopt(api.core->godot_variant_as_string(v))) {}
+};
+template <typename T>
+struct ArgCast<T, std::enable_if_t<is_wrapper_pointer_v<T>>> {
+    T value;
+    explicit ArgCast(const godot_variant *v)
+        : value(wrapper_of<std::remove_pointer_t<T>>(api.core->godot_variant_as_object(v))) {}
+};
+// A counted reference held for the call; empty unless the object is a `T`.
+template <typename T>
+struct ArgCast<Ref<T>> {
+    Ref<T> value;
+    explicit ArgCast(const godot_variant *v)
+        : value(Object::cast_to<T>(wrapper_of<Object>(api.core->godot_variant_as_object(v)))) {}
+};
+
+template <typename T>
+godot_variant to_godot_variant(const T &value) {
+    if constexpr (is_wrapper_pointer_v<T>) {
+        return to_godot_variant(Variant(static_cast<const Object *>(value)));
+    } else if constexpr (std::is_same_v<T, Variant>) {
+        godot_variant out;
+        api.core->godot_variant_new_copy(&out, value.handle());
+        return out;
+    } else {
+        return to_godot_variant(Variant(value));
+    }
+}
+
+template <typename T, typename R, typename... A>
+struct MethodData {
+    R (T::*method)(A...);
+    const char *class_name;
+    const char *method_name;
+};
+
+void report_too_few_arguments(const char *class_name, const char *method_name, int expected, int given);
+
+template <typename T, typename R, typename... A, size_t... I>
+godot_variant call_member(T *instance, R (T::*method)(A...), godot_variant **args, std::index_sequence<I...>) {
+    // The converted arguments live until the call returns, then are released.
+    std::tuple<ArgCast<std::decay_t<A>>...> converted{ArgCast<std::decay_t<A>>(args[I])...};
+    if constexpr (std::is_void_v<R>) {
+        (instance->*method)(std::get<I>(converted).value...);
+        godot_variant nil;
+        api.core->godot_variant_new_nil(&nil);
+        return nil;
+    } else {
+        return to_godot_variant((instance->*method)(std::get<I>(converted).value...));
+    }
+}
+
+template <typename T, typename R, typename... A>
+godot_variant wrapped_method(godot_object *, void *method_data, void *user_data, int num_args,
+                             godot_variant **args) {
+    auto *data = static_cast<MethodData<T, R, A...> *>(method_data);
+    constexpr int declared = int(sizeof...(A));
+    if (user_data == nullptr || num_args < declared) {
+        if (user_data != nullptr) {
+            report_too_few_arguments(data->class_name, data->method_name, declared, num_args);
+        }
+        godot_variant nil;
+        api.core->godot_variant_new_nil(&nil);
+        return nil;
+    }
+    return call_member(static_cast<T *>(user_data), data->method, args, std::index_sequence_for<A...>{});
+}
+
+template <typename T, typename F>
+struct PropertyData {
+    F T::*field;
+};
+
+template <typename T, typename F>
+void wrapped_setter(godot_object *, void *method_data, void *user_data, godot_variant *value) {
+    if (user_data == nullptr) {
+        return;
+    }
+    auto *data = static_cast<PropertyData<T, F> *>(method_data);
+    static_cast<T *>(user_data)->*(data->field) = ArgCast<F>(value).value;
+}
+
+template <typename T, typename F>
+godot_variant wrapped_getter(godot_object *, void *method_data, void *user_data) {
+    if (user_data == nullptr) {
+        godot_variant nil;
+        api.core->godot_variant_new_nil(&nil);
+        return nil;
+    }
+    auto *data = static_cast<PropertyData<T, F> *>(method_data);
+    return to_godot_variant(static_cast<T *>(user_data)->*(data->field));
+}
+
+template <typename T>
+void *create_instance(godot_object *owner, void *) {
+    T *instance = new (std::nothrow) T();
+    if (instance == nullptr) {
+        report_error("could not allocate a script instance", T::___get_class_name(), __FILE__, __LINE__);
+        return nullptr;
+    }
+    instance->_owner = owner;
+    instance->_type_tag = T::___get_type_tag();
+    instance->_init();
+    return instance;
+}
+
+template <typename T>
+void destroy_instance(godot_object *, void *, void *user_data) {
+    delete static_cast<T *>(user_data);
+}
+
+void register_class_declaration(const char *name, const char *base, size_t type_tag, size_t base_type_tag,
+                                godot_instance_create_func create, godot_instance_destroy_func destroy);
+void register_method_declaration(const char *class_name, const char *name, godot_method_rpc_mode rpc_mode,
+                                 godot_instance_method method);
+void register_property_declaration(const char *class_name, const char *name, godot_property_attributes *attributes,
+                                   godot_property_set_func setter, godot_property_get_func getter);
+void end_class_registration();
+
+template <typename T>
+struct identity {
+    using type = T;
+};
+
+}  // namespace internal
+
+// Registers the script class `T`, then its methods and properties.
+template <typename T>
+void register_class() {
+    if (!internal::registration_open()) {
+        return;
+    }
+    godot_instance_create_func create{&internal::create_instance<T>, nullptr, nullptr};
+    godot_instance_destroy_func destroy{&internal::destroy_instance<T>, nullptr, nullptr};
+    internal::register_class_declaration(T::___get_class_name(), T::___get_base_class_name(), T::___get_type_tag(),
+                                         T::___get_base_type_tag(), create, destroy);
+    T::_register_methods();
+    internal::end_class_registration();
+}
+
+template <typename T, typename R, typename... A>
+void register_method(const char *name, R (T::*method)(A...),
+                     godot_method_rpc_mode rpc_mode = GODOT_METHOD_RPC_MODE_DISABLED) {
+    using Data = internal::MethodData<T, R, A...>;
+    void *block = internal::alloc_binding_data(sizeof(Data));
+    if (block == nullptr) {
+        return;
+    }
+    auto *data = new (block) Data{method, T::___get_class_name(), name};
+    godot_instance_method wrapped{&internal::wrapped_method<T, R, A...>, data, internal::api.core->godot_free};
+    internal::register_method_declaration(T::___get_class_name(), name, rpc_mode, wrapped);
+}
+
+template <typename T, typename F>
+void register_property(const char *name, F T::*field, const typename internal::identity<F>::type &default_value,
+                       godot_method_rpc_mode rpc_mode = GODOT_METHOD_RPC_MODE_DISABLED,
+                       godot_property_usage_flags usage = GODOT_PROPERTY_USAGE_DEFAULT,
+                       godot_property_hint hint = GODOT_PROPERTY_HINT_NONE, const String &hint_string = "") {
+    using Data = internal::PropertyData<T, F>;
+    void *set_block = internal::alloc_binding_data(sizeof(Data));
+    void *get_block = internal::alloc_binding_data(sizeof(Data));
+    if (set_block == nullptr || get_block == nullptr) {
+        return;
+    }
+    Variant def(default_value);
+    godot_property_attributes attributes{};
+    attributes.rset_type = rpc_mode;
+    attributes.type = godot_int(def.get_type());
+    attributes.hint = hint;
+    attributes.hint_string = *hint_string.handle();  // the engine copies both values
+    attributes.usage = godot_property_usage_flags(usage | GODOT_PROPERTY_USAGE_SCRIPT_VARIABLE);
+    attributes.default_value = *def.handle();
+    godot_property_set_func setter{&internal::wrapped_setter<T, F>, new (set_block) Data{field},
+                                   internal::api.core->godot_free};
+    godot_property_get_func getter{&internal::wrapped_getter<T, F>, new (get_block) Data{field},
+                                   internal::api.core->godot_free};
+    internal::register_property_declaration(T::___get_class_name(), name, &attributes, setter, getter);
+}
+
+}  // namespace godot

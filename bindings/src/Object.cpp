@@ -1,0 +1,67 @@
+#include "Object.hpp"
+
+#include <cstdio>
+
+#include "Node.hpp"
+
+namespace godot {
+
+namespace {
+
+const char *call_error_text(godot_variant_call_error_error e) {
+    switch (e) {
+        case GODOT_CALL_ERROR_CALL_ERROR_INVALID_METHOD:
+            return "the object has no such method";
+        case GODOT_CALL_ERROR_CALL_ERROR_INVALID_ARGUMENT:
+            return "an argument has the wrong type";
+        case GODOT_CALL_ERROR_CALL_ERROR_TOO_MANY_ARGUMENTS:
+            return "too many arguments";
+        case GODOT_CALL_ERROR_CALL_ERROR_TOO_FEW_ARGUMENTS:
+            return "too few arguments";
+        case GODOT_CALL_ERROR_CALL_ERROR_INSTANCE_IS_NULL:
+            return "the object is null";
+        default:
+            return "unknown error";
+    }
+}
+
+// A failed dynamic call is reported once, naming the method and the reason.
+void report_failed_call(const char *kind, const String &method, const godot_variant_call_error &error) {
+    if (error.error == GODOT_CALL_ERROR_CALL_OK) {
+        return;
+    }
+    CharString name = method.utf8();
+    char message[256];
+    std::snprintf(message, sizeof(message), "%s of '%s' failed: %s", kind, name.get_data(),
+                  call_error_text(error.error));
+    internal::report_error(message, kind, __FILE__, __LINE__);
+}
+
+}  // namespace
+
+Variant Object::call(const String &method, const Array &args) const {
+    godot_variant_call_error error;
+    Variant result = ___mb_call.call(_owner, {Variant(method)}, args, error);
+    report_failed_call("call", method, error);
+    return result;
+}
+
+void Object::call_deferred(const String &method, const Array &args) const {
+    godot_variant_call_error error;
+    ___mb_call_deferred.call(_owner, {Variant(method)}, args, error);
+    report_failed_call("call_deferred", method, error);
+}
+
+void Node::rpc(const String &method, const Array &args) const {
+    godot_variant_call_error error;
+    ___mb_rpc.call(_owner, {Variant(method)}, args, error);
+    report_failed_call("rpc", method, error);
+}
+
+void Node::rpc_id(int64_t peer_id, const String &method, const Array &args) const {
+    godot_variant_call_error error;
+    ___mb_rpc_id.call(_owner, {Variant(peer_id), Variant(method)}, args, error);
+    report_failed_call("rpc_id", method, error);
+}
+
+}  // namespace godot

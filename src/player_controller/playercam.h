@@ -1,0 +1,50 @@
+#ifndef PLAYERCAM_H
+#define PLAYERCAM_H
+
+#include <ClippedCamera.hpp>
+#include <Godot.hpp>
+#include <Input.hpp>
+#include <InputEventMouseMotion.hpp>
+#include <RigidBody.hpp>
+#include <Spatial.hpp>
+#include <SpringArm.hpp>
+
+namespace godot {
+
+// The player's view. `attach` hangs it under a node in a camera mode; the
+// captured mouse then turns the nodes of that mode.
+class PlayerCam : public ClippedCamera {
+    GODOT_CLASS(PlayerCam, ClippedCamera)
+
+private:
+    String mode;
+    Spatial *head = nullptr;
+    Spatial *neck = nullptr;
+    RigidBody *player = nullptr;
+    SpringArm *arm = nullptr;
+    Vector2 mouse_axis;
+    float mouse_sensitivity;
+
+    template <typename T>
+    T *find_mode_node(Node *new_parent, const char *name);
+
+public:
+    static void _register_methods();
+
+    PlayerCam();
+    ~PlayerCam();
+
+    void _init();
+    void _ready();
+    void _input(Ref<InputEvent> event);
+    void attach(Node *new_parent, String c_mode, String extra_path);
+
+    void mouse_firstperson();
+    void mouse_thirdperson();
+    void mouse_arm();
+    void mouse_freecam();
+};
+
+}  // namespace godot
+
+#endif
