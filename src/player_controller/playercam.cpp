@@ -46,8 +46,9 @@ T *PlayerCam::find_mode_node(Node *new_parent, const char *name) {
 
 void PlayerCam::attach(Node *new_parent, String c_mode, String extra_path) {
     ERR_FAIL_NULL_MSG(new_parent, "attach: the new parent is no node; the camera stays where it is");
-    Node *target = new_parent->get_node(NodePath(extra_path));
-    ERR_FAIL_NULL_MSG(target, "attach: no node at the given path under the new parent; the camera stays where it is");
+    Node *target = new_parent->get_node_or_null(NodePath(extra_path));
+    ERR_FAIL_NULL_MSG(target, "attach: no node at \"" + extra_path + "\" under " + String(new_parent->get_path()) +
+                                  "; the camera stays where it is");
 
     Node *old_parent = get_parent();
     if (old_parent != nullptr) {

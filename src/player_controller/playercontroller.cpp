@@ -1,6 +1,25 @@
 #include "playercontroller.h"
 
+#include <cstdint>
+
 using namespace godot;
+
+namespace {
+
+// Health never wraps: a huge loss (drowning takes 500000 every physics step)
+// stops at the 32-bit range's end.
+int saturating_subtract(int value, int amount) {
+    const int64_t result = int64_t(value) - int64_t(amount);
+    if (result < INT32_MIN) {
+        return INT32_MIN;
+    }
+    if (result > INT32_MAX) {
+        return INT32_MAX;
+    }
+    return int(result);
+}
+
+}  // namespace
 
 void PlayerController::_register_methods() {
     register_method("_ready", &PlayerController::_ready);
@@ -87,28 +106,195 @@ void PlayerController::_init() {
     floor_normal = Vector3::UP;
 }
 
+// The peer that sent the remote call being run; 0 for a plain local call.
+int64_t PlayerController::rpc_sender() const {
+    SceneTree *tree = get_tree();
+    return tree != nullptr ? tree->get_rpc_sender_id() : 0;
+}
+
+// Remote methods check who sent them, so no peer can take, move, hurt or
+// delete a character that it has no say over.
+bool PlayerController::refuse_sender(const char *method, bool allowed) const {
+    if (!allowed) {
+        ERR_PRINT(String(method) + ": refused a call from peer " + String::num_int64(rpc_sender()) +
+                  ", which may not make it, for " + String(get_path()));
+    }
+    return !allowed;
+}
+
+Node *PlayerController::world_child(const char *path) const {
+    Node *child = world->get_node_or_null(NodePath(path));
+    if (child == nullptr) {
+        ERR_PRINT(String("the world node has no \"") + path + "\"");
+    }
+    return child;
+}
+
 Spatial *PlayerController::get_head() { return head; }
 
 Spatial *PlayerController::get_neck() { return neck; }
 
+void PlayerController::_ready() {
+    head = get_node<Spatial>("Neck/Head");
+    neck = get_node<Spatial>("Neck");
+    useray = get_node<RayCast>("Neck/Head/UseRay");
+    nametag = get_node<Label3D>("Nametag");
+    nav = get_node<NavigationAgent>("NavigationAgent");
+    if (head == nullptr || neck == nullptr || useray == nullptr || nametag == nullptr) {
+        ERR_PRINT("_ready: " + String(get_path()) +
+                  " lacks one of Neck, Neck/Head (Spatial), Neck/Head/UseRay (RayCast), Nametag (Label3D)");
+    }
+
+    Ref<PackedScene> p = ResourceLoader::get_singleton()->load("res://scenes/weapons/w_Rockets.tscn", "", false);
+    if (p.is_valid()) {
+        weapon = p->instance(0);
+    }
+    if (weapon != nullptr) {
+        add_child(weapon, false);
+    } else {
+        ERR_PRINT("_ready: the weapon scene res://scenes/weapons/w_Rockets.tscn gave no instance");
+    }
+
+    SceneTree *tree = get_tree();
+    if (tree != nullptr) {
+        world = tree->get_root()->get_node<Spatial>("GAMEWORLD");
+    }
+    ERR_FAIL_NULL_MSG(world, "_ready: no Spatial \"GAMEWORLD\" under the scene tree's root");
+    cam = static_cast<Camera *>(static_cast<Object *>(world->call("get_cam")));
+}
+
+void PlayerController::set_net_owner(Variant owner_id) {
+    const int64_t sender = rpc_sender();
+    const bool hand_back = sender == get_network_master() && owner_id == Variant(1);
+    if (refuse_sender("set_net_owner", sender == 0 || sender == 1 || hand_back)) {
+        return;
+    }
+
+    if (nametag != nullptr) {
+        nametag->set_text("");
+    }
+    set_network_master(int64_t(owner_id), true);
+    ERR_FAIL_NULL_MSG(world, "set_net_owner: the character has no world node");
+    if (owner_id != Variant(1) && nametag != nullptr) {
+        nametag->set_text(String(world->call("get_players_info", Array::make(owner_id, 0))));
+    }
+
+    if (get_tree()->get_network_unique_id() == 1) {
+        return;  // the server plays no character itself
+    }
+    if (owner_id == world->call("get_client_id")) {
+        if (nametag != nullptr) {
+            nametag->set_visible(false);
+        }
+        world->call("set_player_char", Array::make(this));
+        is_player = true;
+        if (cam != nullptr) {
+            cam->call("attach", Array::make(this, "FIRSTPERSON", "./Neck/Head"));
+        } else {
+            ERR_PRINT("set_net_owner: the world handed out no camera");
+        }
+    } else {
+        if (nametag != nullptr) {
+            nametag->set_visible(true);
+        }
+        is_player = false;
+    }
+    if (Node *hud = world_child("./HUD")) {
+        hud->call("update_characters");
+    }
+}
+
+void PlayerController::deselect_character() {
+    if (!is_network_master()) {
+        return;
+    }
+    ERR_FAIL_NULL_MSG(world, "deselect_character: the character has no world node");
+    world->call("set_player_char", Array::make("NULL"));
+    if (int(world->call("get_client_id")) != 1) {
+        if (cam != nullptr) {
+            cam->call("attach", Array::make(world, "STATIC", "./DEFAULTCAM"));
+        } else {
+            ERR_PRINT("deselect_character: the world handed out no camera");
+        }
+    }
+    rpc("set_net_owner", Array::make(1));
+}
+
+void PlayerController::remove_dead_character() {
+    const int64_t sender = rpc_sender();
+    if (refuse_sender("remove_dead_character", sender == 0 || sender == 1 || sender == get_network_master())) {
+        return;
+    }
+    if (is_network_master() && machine != nullptr) {
+        machine->call("relinquish_control");
+    }
+    deselect_character();
+    queue_free();
+}
+
+void PlayerController::set_phys_transform(Transform trfrm, Vector3 lvel) {
+    const int64_t sender = rpc_sender();
+    if (refuse_sender("set_phys_transform", sender == 0 || sender == get_network_master())) {
+        return;
+    }
+    set_transform(trfrm);
+    set_linear_velocity(lvel);
+}
+
+void PlayerController::net_apply_impulse(Vector3 impulse_v) { apply_central_impulse(impulse_v); }
+
+void PlayerController::damage(int dmg_amt, String _type, Array shooter, String extra) {
+    (void)_type;  // the kind of damage is the callers' business
+    // A short shooter list stands for an unknown shooter: peer 0, no name.
+    const int shooter_id = shooter.size() > 0 ? int(shooter[0]) : 0;
+    const String shooter_text = shooter.size() > 1 ? String(shooter[1]) : String();
+
+    const int64_t sender = rpc_sender();
+    const int64_t master = get_network_master();
+    if (refuse_sender("damage", sender == 0 || sender == 1 || sender == master || sender == shooter_id)) {
+        return;
+    }
+
+    health = saturating_subtract(health, dmg_amt);
+    if (!is_network_master()) {
+        return;
+    }
+    ERR_FAIL_NULL_MSG(world, "damage: the character has no world node");
+    // Sounds go to a real peer only: rpc_id with 0 or less would reach many.
+    const bool shooter_hears = shooter_id != master && shooter_id != 1 && shooter_id > 0;
+    if (health <= 0) {
+        if (shooter_hears) {
+            world->rpc_id(shooter_id, "game_killsound");
+        }
+        Dictionary report;
+        report["killer_id"] = shooter_id;
+        report["killer"] = shooter_text;
+        report["victim_mp_id"] = master;
+        report["victim"] = get_name();
+        report["extra"] = extra;
+        if (master == 1) {
+            world->call("_call_on_server", Array::make("_character_death", report));
+        } else {
+            world->rpc_id(1, "_call_on_server", Array::make("_character_death", report));
+        }
+    } else if (shooter_hears) {
+        world->rpc_id(shooter_id, "game_hitsound");
+    }
+}
+
 // The behaviours below are registered with the engine now so that scenes and
 // peers see the whole script interface; their work is not written yet.
 
-void PlayerController::_ready() {}
 
 Dictionary PlayerController::get_init_info() { return Dictionary(); }
 
 void PlayerController::mp_init(Dictionary) {}
 
-void PlayerController::set_phys_transform(Transform, Vector3) {}
 
 void PlayerController::_process(float) {}
 
 void PlayerController::initiate_use() {}
 
-void PlayerController::set_net_owner(Variant) {}
-
-void PlayerController::deselect_character() {}
 
 void PlayerController::take_control_of_machine(RigidBody *) {}
 
@@ -136,8 +322,3 @@ void PlayerController::climb_ladder(float) {}
 
 void PlayerController::leave_ladder() {}
 
-void PlayerController::damage(int, String, Array, String) {}
-
-void PlayerController::remove_dead_character() {}
-
-void PlayerController::net_apply_impulse(Vector3) {}

@@ -5,9 +5,12 @@
 #include <Godot.hpp>
 #include <Label3D.hpp>
 #include <NavigationAgent.hpp>
+#include <PackedScene.hpp>
 #include <PhysicsDirectBodyState.hpp>
 #include <RayCast.hpp>
+#include <ResourceLoader.hpp>
 #include <RigidBody.hpp>
+#include <SceneTree.hpp>
 #include <Spatial.hpp>
 
 namespace godot {
@@ -54,6 +57,13 @@ public:
     float air_control;
 
     static void _register_methods();
+
+private:
+    int64_t rpc_sender() const;
+    bool refuse_sender(const char *method, bool allowed) const;
+    Node *world_child(const char *path) const;
+
+public:
 
     PlayerController();
     ~PlayerController();

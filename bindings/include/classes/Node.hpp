@@ -11,6 +11,7 @@ class Node : public Object {
 
     GODOT_METHOD(Node *, get_parent)
     GODOT_METHOD(Node *, get_node, const NodePath &)
+    GODOT_METHOD(Node *, get_node_or_null, const NodePath &)
     GODOT_METHOD(Node *, find_node, const String &, bool, bool)
     GODOT_METHOD(void, add_child, Node *, bool)
     GODOT_METHOD(void, remove_child, Node *)
@@ -31,10 +32,11 @@ private:
     inline static internal::VarargMethodBind ___mb_rpc_id{"Node", "rpc_id"};
 
 public:
-    // Typed look-up: the node at `path` when it is a `T` or derives from one.
+    // Typed look-up: the node at `path` when it is a `T` or derives from one,
+    // null otherwise (a missing node is no engine error here).
     template <typename T>
     T *get_node(const NodePath &path) const {
-        return Object::cast_to<T>(get_node(path));
+        return Object::cast_to<T>(get_node_or_null(path));
     }
 
     // Remote calls by name with the elements of `args` as the arguments.

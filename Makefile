@@ -1,0 +1,34 @@
+# Top-level commands. `make` builds the library, `make test` runs every test.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 4)
+
+.PHONY: all build test unit-test engine-test engine clean api-tables
+
+all: build
+
+$(BUILD_DIR)/CMakeCache.txt:
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+
+build: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	@echo "built $(BUILD_DIR)/lib/libplayer_controller.so"
+
+# C++ unit tests and the export check, then the tests inside the real engine.
+test: unit-test engine-test
+
+unit-test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure
+
+engine-test: build
+	tests/run_engine_tests.sh
+
+# Fetches the engine for the tests when the system has none, and says which one is used.
+engine:
+	tools/godot.sh --which
+
+# Rewrites the committed API-table header from ../shared/gdnative/gdnative_api.json.
+api-tables: $(BUILD_DIR)/CMakeCache.txt
+	cmake --build $(BUILD_DIR) --target api-tables
+
+clean:
+	rm -rf $(BUILD_DIR)
