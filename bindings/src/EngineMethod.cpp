@@ -12,6 +12,7 @@ namespace {
 EngineClassSlot *class_list = nullptr;
 MethodBindSlot *method_list = nullptr;
 SingletonSlot *singleton_list = nullptr;
+ConstructorSlot *constructor_list = nullptr;
 }  // namespace
 
 EngineClassSlot::EngineClassSlot(const char *name, const char *base_name)
@@ -25,6 +26,11 @@ MethodBindSlot::MethodBindSlot(const char *class_name, const char *method_name)
     method_list = this;
 }
 MethodBindSlot *MethodBindSlot::first() { return method_list; }
+
+ConstructorSlot::ConstructorSlot(const char *class_name) : class_name(class_name), next(constructor_list) {
+    constructor_list = this;
+}
+ConstructorSlot *ConstructorSlot::first() { return constructor_list; }
 
 SingletonSlot::SingletonSlot(const char *name) : name(name), next(singleton_list) { singleton_list = this; }
 SingletonSlot *SingletonSlot::first() { return singleton_list; }

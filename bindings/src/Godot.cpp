@@ -85,6 +85,14 @@ bool resolve_engine_symbols() {
             complete = false;
         }
     }
+    for (auto *k = internal::ConstructorSlot::first(); k != nullptr; k = k->next) {
+        k->constructor = api.core->godot_get_class_constructor(k->class_name);
+        if (k->constructor == nullptr) {
+            std::snprintf(message, sizeof(message), "engine class %s cannot be constructed", k->class_name);
+            internal::report_error(message, "gdnative_init", __FILE__, __LINE__);
+            complete = false;
+        }
+    }
     for (auto *s = internal::SingletonSlot::first(); s != nullptr; s = s->next) {
         s->object = api.core->godot_global_get_singleton(const_cast<char *>(s->name));
         if (s->object == nullptr) {

@@ -1,5 +1,6 @@
 #include "Object.hpp"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "Node.hpp"
@@ -38,6 +39,15 @@ void report_failed_call(const char *kind, const String &method, const godot_vari
 }
 
 }  // namespace
+
+Object *Object::from_instance_id(int64_t instance_id) {
+    // Instance ids count up from 1 and stay far below the 32-bit range that
+    // the engine's C look-up takes.
+    if (instance_id <= 0 || instance_id > INT32_MAX) {
+        return nullptr;
+    }
+    return internal::wrapper_of<Object>(internal::api.core_1_2->godot_instance_from_id(godot_int(instance_id)));
+}
 
 Variant Object::call(const String &method, const Array &args) const {
     godot_variant_call_error error;

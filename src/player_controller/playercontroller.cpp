@@ -1,5 +1,6 @@
 #include "playercontroller.h"
 
+#include <cmath>
 #include <cstdint>
 
 using namespace godot;
@@ -17,6 +18,17 @@ int saturating_subtract(int value, int amount) {
         return INT32_MAX;
     }
     return int(result);
+}
+
+// The angle between straight up and a contact normal, in radians.
+float contact_angle_from_up(const Vector3 &normal) { return Vector3::UP.angle_to(normal); }
+
+// The extra text of the drowning damage, carried into the death report.
+const char *const DROWNING_EXTRA = "drowned below the world";
+
+// The text of a vector as the console shows a walking direction: "x, y, z".
+String vector_text(const Vector3 &v) {
+    return String::num(v.x) + ", " + String::num(v.y) + ", " + String::num(v.z);
 }
 
 }  // namespace
@@ -282,6 +294,245 @@ void PlayerController::damage(int dmg_amt, String _type, Array shooter, String e
     }
 }
 
+// ---- physics step --------------------------------------------------------
+
+void PlayerController::_integrate_forces(PhysicsDirectBodyState *state) {
+    if (!is_network_master()) {
+        return;
+    }
+    ERR_FAIL_NULL_MSG(state, "_integrate_forces: no physics state");
+    player_state = state;
+    velocity = state->get_linear_velocity();
+
+    contact_normals.clear();
+    for (int64_t i = 0; i < state->get_contact_count(); i++) {
+        contact_normals.push_back(state->get_contact_local_normal(i));
+    }
+
+    // The friction switch: slide off the first steep contact, grip once every
+    // contact has been looked at without one.
+    for (int64_t i = 0; i < state->get_contact_count(); i++) {
+        const float angle = contact_angle_from_up(state->get_contact_local_normal(i));
+        if (angle > FLOOR_MAX_ANGLE && !is_on_floor) {
+            set_friction(0.0f);
+            break;
+        } else if (i == state->get_contact_count() - 1) {
+            set_friction(1.0f);
+        }
+    }
+
+    const Vector3 lvel = get_linear_velocity();
+    rpc("set_phys_transform", Array::make(get_transform(), lvel));
+
+    if (get_global_transform().origin.y < -30.0f) {
+        rpc("damage", Array::make(500000, "drown", Array::make(1, "Davy Jones"), DROWNING_EXTRA));
+    }
+}
+
+void PlayerController::_physics_process(float delta) {
+    if (!is_network_master()) {
+        return;
+    }
+    if (on_live_ladder()) {
+        climb_ladder(delta);
+    } else if (on_floor_test() || !in_water) {
+        walk(delta);
+    } else {
+        swim(delta);
+    }
+    is_on_floor = false;
+}
+
+bool PlayerController::on_floor_test() {
+    RayCast *feet = get_node<RayCast>("Feet");
+    if (feet == nullptr) {
+        ERR_PRINT_ONCE("on_floor_test: " + String(get_path()) + " has no RayCast \"Feet\"; only its contacts count");
+    }
+    if (feet != nullptr && feet->is_colliding()) {
+        is_on_floor = true;
+        floor_normal = Vector3::UP;
+        floorspeed = Vector3::ZERO;
+        Object *collider = feet->get_collider();
+        if (collider == nullptr) {
+            ERR_PRINT_ONCE("on_floor_test: \"Feet\" collides but gives no collider");
+        } else if (collider->has_method("get_linear_velocity")) {
+            const Variant floor_velocity = collider->call("get_linear_velocity");
+            if (floor_velocity.get_type() == Variant::VECTOR3) {
+                floorspeed = floor_velocity;
+            } else {
+                ERR_PRINT_ONCE("on_floor_test: the floor's get_linear_velocity gave no Vector3");
+            }
+        }
+        return true;
+    }
+    if (player_state == nullptr) {
+        return false;
+    }
+    for (const Vector3 &normal : contact_normals) {
+        if (FLOOR_MAX_ANGLE > contact_angle_from_up(normal)) {
+            is_on_floor = true;
+            floor_normal = normal;
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- walking, jumping, swimming --------------------------------------------
+
+void PlayerController::walk(float _delta) {
+    (void)_delta;
+    ERR_FAIL_NULL_MSG(head, "walk: the character has no head \"Neck/Head\" to take its direction from");
+    const Basis aim = head->get_global_transform().basis;
+    const Vector3 w = aim.get_axis(0) * move_axis.y - aim.get_axis(2) * move_axis.x;
+    const float horizontal_length = std::sqrt(w.x * w.x + w.z * w.z);
+    direction = horizontal_length == 0.0f ? Vector3::ZERO
+                                          : Vector3(w.x / horizontal_length, 0.0f, w.z / horizontal_length);
+
+    if (is_player && jumping && is_on_floor && can_jump) {
+        Godot::print("jump");
+        jump();
+    }
+
+    const float temp_accel = is_on_floor ? acceleration : acceleration * air_control;
+    const float rel_x = velocity.x - floorspeed.x;
+    const float rel_z = velocity.z - floorspeed.z;
+    const float cspeed = float(std::sqrt(double(rel_x) * double(rel_x) + double(rel_z) * double(rel_z)));
+    const float proj_vel = rel_x * direction.x + rel_z * direction.z;
+
+    if (is_on_floor) {
+        if (get_network_master() != 1) {
+            Godot::print(vector_text(direction));
+        }
+        const Vector3 against = get_linear_velocity().normalized();
+        add_central_force((against * (-get_mass() * cspeed)) * c_friction);
+        if (walk_speed - cspeed > 0.0f) {
+            add_central_force(Vector3(direction.x * temp_accel, 0.0f, direction.z * temp_accel) * get_mass());
+        } else {
+            const float toward_walk_speed = walk_speed - proj_vel;
+            add_central_force(Vector3(direction.x * toward_walk_speed, 0.0f, direction.z * toward_walk_speed) *
+                              get_mass());
+        }
+    } else if (1.0 - double(proj_vel) > 0.0) {
+        add_central_force(Vector3(direction.x * temp_accel, 0.0f, direction.z * temp_accel) * get_mass());
+    }
+}
+
+void PlayerController::jump() {
+    can_jump = false;
+    apply_central_impulse(Vector3::UP * jump_height);
+    can_jump = true;
+}
+
+void PlayerController::swim(float _delta) {
+    (void)_delta;
+    ERR_FAIL_NULL_MSG(head, "swim: the character has no head \"Neck/Head\" to take its direction from");
+    add_central_force(Vector3::UP * get_weight());
+    add_central_force(get_linear_velocity() * -100.0f);
+    const Basis dir = head->get_global_transform().basis;
+    const Vector3 m_dir = dir.get_axis(0) * move_axis.y - dir.get_axis(2) * move_axis.x;
+    add_central_force(m_dir.normalized() * swim_speed);
+    if (jumping) {
+        add_central_force(Vector3::UP * get_weight() * 0.5f);
+    }
+}
+
+void PlayerController::enter_water() { in_water = true; }
+
+void PlayerController::exit_water() { in_water = false; }
+
+// ---- ladders ---------------------------------------------------------------
+
+// True while the character rides a tracker that still exists. A ladder freed
+// during the climb takes its tracker along: the climb then ends here.
+bool PlayerController::on_live_ladder() {
+    if (ladder_m == nullptr) {
+        return false;
+    }
+    if (Object::from_instance_id(ladder_m_id) == nullptr) {
+        ERR_PRINT("the ladder was freed during the climb; " + String(get_path()) + " lets go");
+        ladder_m = nullptr;
+        ladder_m_id = 0;
+        set_gravity_scale(1.0f);
+        return false;
+    }
+    return true;
+}
+
+void PlayerController::mount_ladder(Spatial *target_ladder) {
+    ERR_FAIL_NULL_MSG(target_ladder, "mount_ladder: no ladder given");
+    ERR_FAIL_COND_MSG(on_live_ladder(), "mount_ladder: " + String(get_path()) + " is on a ladder already");
+    Spatial *bottom = target_ladder->get_node<Spatial>("BOTTOM");
+    ERR_FAIL_NULL_MSG(bottom, "mount_ladder: the ladder " + String(target_ladder->get_path()) +
+                                  " has no Spatial \"BOTTOM\"");
+    ERR_FAIL_COND_MSG(!target_ladder->has_method("get_nearest_point_to_route"),
+                      "mount_ladder: the ladder has no get_nearest_point_to_route");
+
+    Spatial *tracker = Spatial::_new();
+    tracker->set_name(get_name());
+    target_ladder->add_child(tracker, false);
+    tracker->set_transform(bottom->get_transform());
+
+    const Vector3 p = get_global_transform().origin;
+    const Vector3 q = target_ladder->call("get_nearest_point_to_route", Array::make(p));
+    Transform on_route = tracker->get_global_transform();
+    on_route.origin = q;
+    tracker->set_global_transform(on_route);
+
+    ladder_m = tracker;
+    ladder_m_id = tracker->get_instance_id();
+    const Transform t = tracker->get_global_transform();
+    set_global_transform(Transform(t.basis.orthonormalized(), t.origin));
+    set_linear_velocity(Vector3::ZERO);
+    set_gravity_scale(0.0f);
+}
+
+void PlayerController::climb_ladder(float delta) {
+    ERR_FAIL_COND_MSG(!on_live_ladder(), "climb_ladder: " + String(get_path()) + " is on no ladder");
+    Node *ladder = ladder_m->get_parent();
+    ERR_FAIL_COND_MSG(ladder == nullptr || !ladder->has_method("get_climb_scalar"),
+                      "climb_ladder: the ladder has no get_climb_scalar; the step is skipped");
+
+    Transform tracker = ladder_m->get_global_transform();
+    const Vector3 a = tracker.basis.get_axis(1).normalized();
+    const Vector3 new_ladder_pos = tracker.origin + a * move_axis.x * delta * climb_speed;
+    const float prog = float(double(ladder->call("get_climb_scalar", Array::make(new_ladder_pos))));
+    if (prog >= 0.0f && prog <= 1.0f) {
+        tracker.origin = new_ladder_pos;
+        ladder_m->set_global_transform(tracker);
+    }
+    const Transform t = ladder_m->get_global_transform();
+    set_global_transform(Transform(t.basis.orthonormalized(), t.origin));
+}
+
+void PlayerController::leave_ladder() {
+    ERR_FAIL_COND_MSG(!on_live_ladder(), "leave_ladder: " + String(get_path()) + " is on no ladder");
+    const Vector3 s = get_global_transform().origin;
+    Node *ladder = ladder_m->get_parent();
+    Spatial *top = ladder != nullptr ? ladder->get_node<Spatial>("TOP") : nullptr;
+    if (top == nullptr) {
+        ERR_PRINT("leave_ladder: the ladder has no Spatial \"TOP\"; no push-off");
+    } else {
+        const Vector3 to_top = top->get_global_transform().origin - s;
+        const float distance_squared = to_top.length_squared();
+        if (double(distance_squared) < 0.01) {
+            apply_central_impulse(ladder_m->get_global_transform().basis.get_axis(2) * -400.0f);
+        }
+    }
+
+    if (world != nullptr) {
+        Transform upright = get_global_transform();
+        upright.basis = world->get_global_transform().basis;
+        set_global_transform(upright);
+    } else {
+        ERR_PRINT("leave_ladder: the character has no world node to take its orientation from");
+    }
+    set_gravity_scale(1.0f);
+    ladder_m->queue_free();
+    ladder_m = nullptr;
+    ladder_m_id = 0;
+}
+
 // The behaviours below are registered with the engine now so that scenes and
 // peers see the whole script interface; their work is not written yet.
 
@@ -300,25 +551,14 @@ void PlayerController::take_control_of_machine(RigidBody *) {}
 
 void PlayerController::lose_machine() {}
 
-void PlayerController::_physics_process(float) {}
 
-bool PlayerController::on_floor_test() { return false; }
 
-void PlayerController::_integrate_forces(PhysicsDirectBodyState *) {}
 
-void PlayerController::walk(float) {}
 
-void PlayerController::jump() {}
 
-void PlayerController::swim(float) {}
 
-void PlayerController::enter_water() {}
 
-void PlayerController::exit_water() {}
 
-void PlayerController::mount_ladder(Spatial *) {}
 
-void PlayerController::climb_ladder(float) {}
 
-void PlayerController::leave_ladder() {}
 

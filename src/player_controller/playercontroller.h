@@ -1,6 +1,8 @@
 #ifndef PLAYERCONTROLLER_H
 #define PLAYERCONTROLLER_H
 
+#include <vector>
+
 #include <Camera.hpp>
 #include <Godot.hpp>
 #include <Label3D.hpp>
@@ -59,7 +61,15 @@ public:
     static void _register_methods();
 
 private:
+    // The contact normals of the latest physics state, copied while the
+    // engine hands the state over: it reuses one state object for every body.
+    std::vector<Vector3> contact_normals;
+    // The tracker's instance id tells whether the ladder (and with it the
+    // tracker) has been freed during the climb.
+    int64_t ladder_m_id = 0;
+
     int64_t rpc_sender() const;
+    bool on_live_ladder();
     bool refuse_sender(const char *method, bool allowed) const;
     Node *world_child(const char *path) const;
 

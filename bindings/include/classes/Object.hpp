@@ -27,6 +27,9 @@ public:
     // Queues the call to run after the current callback.
     void call_deferred(const String &method, const Array &args = Array()) const;
 
+    // The object with this instance id, or null once it has been freed.
+    static Object *from_instance_id(int64_t instance_id);
+
     // The wrapper of `obj` as a `T` when the object is a `T` or derives from
     // one; null otherwise. Script classes are found through their instance.
     template <typename T>

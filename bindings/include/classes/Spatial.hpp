@@ -6,6 +6,7 @@ namespace godot {
 
 class Spatial : public Node {
     GODOT_ENGINE_CLASS(Spatial, Node)
+    GODOT_CONSTRUCTIBLE(Spatial)
 
     GODOT_METHOD(Transform, get_transform)
     GODOT_METHOD(void, set_transform, const Transform &)

@@ -18,6 +18,16 @@ void report_error(const char *message, const char *function, const char *file, i
 
 #define ERR_PRINT(message) ::godot::internal::report_error((message), __func__, __FILE__, __LINE__)
 
+// Reports `message` the first time this line runs, and never again.
+#define ERR_PRINT_ONCE(message)          \
+    do {                                 \
+        static bool ___reported = false; \
+        if (!___reported) {              \
+            ___reported = true;          \
+            ERR_PRINT(message);          \
+        }                                \
+    } while (0)
+
 // Reports `message` and returns from the current function when `cond` holds.
 #define ERR_FAIL_COND_MSG(cond, message) \
     do {                                 \

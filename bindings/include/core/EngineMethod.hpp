@@ -44,6 +44,15 @@ struct MethodBindSlot {
     static MethodBindSlot *first();
 };
 
+// The constructor of one engine class, looked up at start-up.
+struct ConstructorSlot {
+    const char *class_name;
+    godot_class_constructor constructor = nullptr;
+    ConstructorSlot *next;
+    explicit ConstructorSlot(const char *class_name);
+    static ConstructorSlot *first();
+};
+
 // One engine singleton, looked up at start-up.
 struct SingletonSlot {
     const char *name;
@@ -202,6 +211,14 @@ public:                                                                         
     Ret name(Args &&...args) const {                                                          \
         return ___mb_##name.call(_owner, static_cast<Args &&>(args)...);                      \
     }
+
+// Declares `_new()`, which makes a new engine object of the class.
+#define GODOT_CONSTRUCTIBLE(Name)                                                             \
+private:                                                                                      \
+    inline static ::godot::internal::ConstructorSlot ___constructor_slot{___get_class_name()}; \
+                                                                                              \
+public:                                                                                       \
+    static Name *_new() { return ::godot::internal::wrapper_of<Name>(___constructor_slot.constructor()); }
 
 // Declares the engine singleton accessor `get_singleton()` of a wrapper class.
 #define GODOT_SINGLETON(Name, SingletonName)                                                  \

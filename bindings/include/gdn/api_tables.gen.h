@@ -746,7 +746,7 @@ struct gdn_core_api {
     godot_method_bind * (*godot_method_bind_get_method)(const char * p_classname, const char * p_methodname);
     void (*godot_method_bind_ptrcall)(godot_method_bind * p_method_bind, godot_object * p_instance, const void ** p_args, void * p_ret);
     godot_variant (*godot_method_bind_call)(godot_method_bind * p_method_bind, godot_object * p_instance, const godot_variant ** p_args, const int p_arg_count, godot_variant_call_error * p_call_error);
-    const void *godot_get_class_constructor;
+    godot_class_constructor (*godot_get_class_constructor)(const char * p_classname);
     const void *godot_get_global_constants;
     const void *godot_register_native_call_type;
     void * (*godot_alloc)(int p_bytes);
@@ -777,7 +777,7 @@ struct gdn_core_api_1_2 {
     const void *godot_pool_color_array_empty;
     void * (*godot_get_class_tag)(const godot_string_name * p_class);
     godot_object * (*godot_object_cast_to)(const godot_object * p_object, void * p_class_tag);
-    const void *godot_instance_from_id;
+    godot_object * (*godot_instance_from_id)(godot_int p_instance_id);
 };
 
 // NATIVESCRIPT 1.0: 6 functions

@@ -14,6 +14,7 @@ typedef float godot_real;
 typedef void godot_object;
 
 struct godot_method_bind;  // opaque; only used as a pointer
+typedef godot_object *(*godot_class_constructor)();
 
 // Engine-owned handles: one pointer each.
 struct godot_string { void *opaque; };
