@@ -31,6 +31,22 @@ String vector_text(const Vector3 &v) {
     return String::num(v.x) + ", " + String::num(v.y) + ", " + String::num(v.z);
 }
 
+// Names that an init info may not set: the engine's own Object and Node
+// properties, which would change what the node is rather than its state.
+const char *const NODE_IDENTITY_PROPERTIES[] = {
+    "script", "__meta__", "_import_path", "custom_multiplayer", "editor_description", "filename", "multiplayer",
+    "name", "owner", "pause_mode", "physics_interpolation_mode", "process_priority", "unique_name_in_owner",
+};
+
+bool names_node_identity(const String &name) {
+    for (const char *identity : NODE_IDENTITY_PROPERTIES) {
+        if (name == identity) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void PlayerController::_register_methods() {
@@ -238,7 +254,9 @@ void PlayerController::remove_dead_character() {
         return;
     }
     if (is_network_master() && machine != nullptr) {
-        machine->call("relinquish_control");
+        if (RigidBody *held = live_machine("remove_dead_character")) {
+            held->call("relinquish_control");
+        }
     }
     deselect_character();
     queue_free();
@@ -533,32 +551,139 @@ void PlayerController::leave_ladder() {
     ladder_m_id = 0;
 }
 
-// The behaviours below are registered with the engine now so that scenes and
-// peers see the whole script interface; their work is not written yet.
+// ---- input, use and machines ----------------------------------------------
 
+void PlayerController::_process(float _delta) {
+    (void)_delta;
+    if (!is_player) {
+        return;
+    }
+    if (world == nullptr) {
+        ERR_PRINT_ONCE("_process: the character has no world node; its input is not read");
+        return;
+    }
+    if (bool(world->call("is_chatting_f"))) {
+        return;
+    }
+    Input *input = Input::get_singleton();
+    if (input->is_action_just_pressed("use", false)) {
+        initiate_use();
+    }
+    if (controlling_machine) {
+        if (input->is_action_just_pressed("fire", false)) {
+            if (RigidBody *held = live_machine("fire")) {
+                held->call("attack1");
+            }
+        }
+        if (input->is_action_just_pressed("fire2", false)) {
+            if (RigidBody *held = live_machine("fire2")) {
+                held->call("attack2");
+            }
+        }
+        return;
+    }
+    const float jump_strength = input->get_action_strength("move_jump", false);
+    const float forward = input->get_action_strength("move_forward", false);
+    const float backward = input->get_action_strength("move_backward", false);
+    const float right = input->get_action_strength("move_right", false);
+    const float left = input->get_action_strength("move_left", false);
+    jumping = jump_strength != 0.0f;
+    move_axis.x = forward - backward;
+    move_axis.y = right - left;
+}
 
-Dictionary PlayerController::get_init_info() { return Dictionary(); }
+// The machine under control while it still exists; null, with one error
+// line, when there is none or its scripts have freed it.
+RigidBody *PlayerController::live_machine(const char *step) const {
+    if (machine == nullptr || Object::from_instance_id(machine_id) == nullptr) {
+        ERR_PRINT(String(step) + ": " + String(get_path()) + " controls no machine that still exists; skipped");
+        return nullptr;
+    }
+    return machine;
+}
 
-void PlayerController::mp_init(Dictionary) {}
+void PlayerController::initiate_use() {
+    if (controlling_machine) {
+        if (RigidBody *held = live_machine("use")) {
+            held->call("relinquish_control");
+        }
+        return;
+    }
+    if (on_live_ladder()) {
+        leave_ladder();
+        return;
+    }
+    ERR_FAIL_NULL_MSG(useray, "initiate_use: the character has no use ray \"Neck/Head/UseRay\"");
+    if (!useray->is_colliding()) {
+        return;
+    }
+    Node *area_c = Object::cast_to<Node>(useray->get_collider());
+    ERR_FAIL_NULL_MSG(area_c, "initiate_use: the use ray reports a collision, but its collider is gone");
+    const String area_name = area_c->get_name();
+    if (area_name == "SteerArea") {
+        ERR_FAIL_NULL_MSG(world, "initiate_use: the character has no world node to send the request through");
+        Node *target_machine = area_c->get_parent();
+        ERR_FAIL_NULL_MSG(target_machine, "initiate_use: the steering area has no machine");
+        Dictionary request;
+        request["id"] = world->call("get_client_id");
+        request["machine_path"] = target_machine->get_path();
+        request["char_name"] = get_name();
+        world->rpc_id(1, "_call_on_server", Array::make("_client_request_control_vehicle", request));
+    } else if (area_name == "LadderArea") {
+        mount_ladder(Object::cast_to<Spatial>(area_c->get_parent()));
+    }
+}
 
+void PlayerController::take_control_of_machine(RigidBody *slave_machine) {
+    machine = slave_machine;
+    machine_id = slave_machine != nullptr ? slave_machine->get_instance_id() : 0;
+    ERR_FAIL_NULL_MSG(slave_machine, "take_control_of_machine: no machine given; control does not begin");
+    controlling_machine = true;
+}
 
-void PlayerController::_process(float) {}
+void PlayerController::lose_machine() {
+    if (is_network_master()) {
+        if (cam != nullptr) {
+            cam->call("attach", Array::make(this, "FIRSTPERSON", "./Neck/Head"));
+        } else {
+            ERR_PRINT("lose_machine: the world handed out no camera");
+        }
+    }
+    controlling_machine = false;
+    machine = nullptr;
+    machine_id = 0;
+}
 
-void PlayerController::initiate_use() {}
+// ---- init info -------------------------------------------------------------
 
+Dictionary PlayerController::get_init_info() {
+    Label3D *tag = get_node<Label3D>("Nametag");
+    if (tag == nullptr) {
+        ERR_PRINT("get_init_info: " + String(get_path()) + " has no Label3D \"Nametag\"; its text is left empty");
+    }
+    Dictionary info;
+    info["linear_velocity"] = get_linear_velocity();
+    info["angular_velocity"] = get_angular_velocity();
+    info["controlling_machine"] = controlling_machine;
+    info["team"] = team;
+    info["health"] = health;
+    info["nametag"] = tag != nullptr ? tag->get_text() : String();
+    return info;
+}
 
-void PlayerController::take_control_of_machine(RigidBody *) {}
-
-void PlayerController::lose_machine() {}
-
-
-
-
-
-
-
-
-
-
-
-
+void PlayerController::mp_init(Dictionary init_info) {
+    const Array keys = init_info.keys();
+    for (int i = 0; i < keys.size(); i++) {
+        const String name = keys[i];
+        if (names_node_identity(name)) {
+            ERR_PRINT("mp_init: refused to set \"" + name + "\" on " + String(get_path()) +
+                      ": an init info carries state, not what the node is");
+            continue;
+        }
+        set(name, init_info.get(keys[i]));
+    }
+    // Indexing adds a missing "nametag" entry (nil) to the caller's Dictionary.
+    const String text = init_info["nametag"];
+    ERR_FAIL_NULL_MSG(nametag, "mp_init: the character has no name tag to show the text on");
+    nametag->set_text(text);
+}

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <Camera.hpp>
+#include <Input.hpp>
 #include <Godot.hpp>
 #include <Label3D.hpp>
 #include <NavigationAgent.hpp>
@@ -67,9 +68,12 @@ private:
     // The tracker's instance id tells whether the ladder (and with it the
     // tracker) has been freed during the climb.
     int64_t ladder_m_id = 0;
+    // Likewise for the machine under control, which its own scripts may free.
+    int64_t machine_id = 0;
 
     int64_t rpc_sender() const;
     bool on_live_ladder();
+    RigidBody *live_machine(const char *step) const;
     bool refuse_sender(const char *method, bool allowed) const;
     Node *world_child(const char *path) const;
 

@@ -17,6 +17,8 @@ class Input : public Object {
 
     GODOT_METHOD(void, set_mouse_mode, int64_t)
     GODOT_METHOD(int64_t, get_mouse_mode)
+    GODOT_METHOD(bool, is_action_just_pressed, const String &, bool)
+    GODOT_METHOD(real_t, get_action_strength, const String &, bool)
 };
 
 }  // namespace godot

@@ -9,6 +9,7 @@ class RigidBody : public PhysicsBody {
 
     GODOT_METHOD(Vector3, get_linear_velocity)
     GODOT_METHOD(void, set_linear_velocity, const Vector3 &)
+    GODOT_METHOD(Vector3, get_angular_velocity)
     GODOT_METHOD(void, apply_central_impulse, const Vector3 &)
     GODOT_METHOD(void, add_central_force, const Vector3 &)
     GODOT_METHOD(real_t, get_mass)
