@@ -78,7 +78,10 @@ void PlayerCam::attach(Node *new_parent, String c_mode, String extra_path) {
         arm = nullptr;
     }
 
-    add_exception(new_parent);
+    // The engine clips against collision objects only and refuses any other node.
+    if (Object::cast_to<CollisionObject>(new_parent) != nullptr) {
+        add_exception(new_parent);
+    }
     target->call_deferred("add_child", Array::make(this));
     // At once, so the camera lands on the new parent's origin facing its way.
     set_transform(Transform::IDENTITY);

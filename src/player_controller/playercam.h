@@ -2,6 +2,7 @@
 #define PLAYERCAM_H
 
 #include <ClippedCamera.hpp>
+#include <CollisionObject.hpp>
 #include <Godot.hpp>
 #include <Input.hpp>
 #include <InputEventMouseMotion.hpp>

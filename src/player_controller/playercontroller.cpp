@@ -136,8 +136,7 @@ void PlayerController::_init() {
 
 // The peer that sent the remote call being run; 0 for a plain local call.
 int64_t PlayerController::rpc_sender() const {
-    SceneTree *tree = get_tree();
-    return tree != nullptr ? tree->get_rpc_sender_id() : 0;
+    return is_inside_tree() ? get_tree()->get_rpc_sender_id() : 0;
 }
 
 // Remote methods check who sent them, so no peer can take, move, hurt or

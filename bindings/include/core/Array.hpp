@@ -5,7 +5,7 @@
 
 namespace godot {
 
-class Array {
+class alignas(8) Array {
     godot_array _godot_array;
 
 public:

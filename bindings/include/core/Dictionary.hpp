@@ -6,7 +6,7 @@
 
 namespace godot {
 
-class Dictionary {
+class alignas(8) Dictionary {
     godot_dictionary _godot_dictionary;
 
 public:

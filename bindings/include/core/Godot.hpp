@@ -81,11 +81,13 @@ struct ArgCast<String> {
     String value;
     explicit ArgCast(const godot_variant *v) : value(String::adopt(api.core->godot_variant_as_string(v))) {}
 };
+// An object of another class than the declared one arrives as null, like no
+// object at all: the method's own guard then reports it.
 template <typename T>
 struct ArgCast<T, std::enable_if_t<is_wrapper_pointer_v<T>>> {
     T value;
     explicit ArgCast(const godot_variant *v)
-        : value(wrapper_of<std::remove_pointer_t<T>>(api.core->godot_variant_as_object(v))) {}
+        : value(Object::cast_to<std::remove_pointer_t<T>>(wrapper_of<Object>(api.core->godot_variant_as_object(v)))) {}
 };
 // A counted reference held for the call; empty unless the object is a `T`.
 template <typename T>

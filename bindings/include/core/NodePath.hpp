@@ -5,7 +5,7 @@
 
 namespace godot {
 
-class NodePath {
+class alignas(8) NodePath {
     godot_node_path _node_path;
 
 public:

@@ -23,7 +23,7 @@ public:
     int length() const;
 };
 
-class String {
+class alignas(8) String {
     godot_string _godot_string;
 
 public:

@@ -16,7 +16,7 @@ class Dictionary;
 class NodePath;
 class Object;
 
-class Variant {
+class alignas(8) Variant {
     godot_variant _godot_variant;
 
 public:

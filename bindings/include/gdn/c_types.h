@@ -16,15 +16,16 @@ typedef void godot_object;
 struct godot_method_bind;  // opaque; only used as a pointer
 typedef godot_object *(*godot_class_constructor)();
 
-// Engine-owned handles: one pointer each.
-struct godot_string { void *opaque; };
-struct godot_char_string { void *opaque; };
-struct godot_string_name { void *opaque; };
-struct godot_node_path { void *opaque; };
-struct godot_array { void *opaque; };
-struct godot_dictionary { void *opaque; };
+// Engine-owned handles: one pointer each, declared by the engine as plain
+// bytes, so they pack without alignment inside the engine's structs.
+struct godot_string { uint8_t opaque[sizeof(void *)]; };
+struct godot_char_string { uint8_t opaque[sizeof(void *)]; };
+struct godot_string_name { uint8_t opaque[sizeof(void *)]; };
+struct godot_node_path { uint8_t opaque[sizeof(void *)]; };
+struct godot_array { uint8_t opaque[sizeof(void *)]; };
+struct godot_dictionary { uint8_t opaque[sizeof(void *)]; };
 
-struct alignas(8) godot_variant { uint8_t opaque[16 + sizeof(int64_t)]; };
+struct godot_variant { uint8_t opaque[16 + sizeof(int64_t)]; };
 
 // Plain-data maths values.
 struct godot_vector2 { float opaque[2]; };
@@ -172,7 +173,9 @@ struct godot_instance_binding_functions {
 static_assert(sizeof(godot_variant) == 24, "variant size");
 static_assert(sizeof(godot_transform) == 48, "transform size");
 static_assert(sizeof(godot_basis) == 36, "basis size");
-static_assert(offsetof(godot_property_attributes, hint_string) == 16, "property attributes layout");
-static_assert(offsetof(godot_property_attributes, default_value) == 32, "property attributes layout");
+// The engine reads the hint string right after the three enums.
+static_assert(offsetof(godot_property_attributes, hint_string) == 12, "property attributes layout");
+static_assert(offsetof(godot_property_attributes, usage) == 20, "property attributes layout");
+static_assert(offsetof(godot_property_attributes, default_value) == 24, "property attributes layout");
 static_assert(sizeof(gdn_api_header) == 24, "api header layout");
 static_assert(offsetof(godot_gdnative_init_options, api_struct) == 56, "init options layout");

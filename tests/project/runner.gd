@@ -1,0 +1,116 @@
+# Runs every case of res://tests/test_*.gd: scripts sorted by name, in each the methods
+# named test_* sorted by name, each with a fresh fixture node under the tree's root.
+#
+#   tools/godot.sh --path tests/project --fixed-fps 60 -s res://runner.gd
+#
+# Meant to be run by tests/run_engine_tests.sh, which reads the markers below from stderr,
+# checks the engine error lines of each case and prints the tally. Markers (tab-separated,
+# on stderr so that they keep their order with the engine's error lines):
+#   @@CASE_START <id>            a case begins; <id> is "<script>::<case>"
+#   @@LOAD_START <id>            a test script is loaded (<id> "<script>::(load)"); this
+#                                counts as a case only if it fails
+#   @@EXPECT_ERROR <id> <text>   an ERROR line of this case must contain <text>
+#   @@FAIL <id> <line>           a failed check
+#   @@CASE_END <id>              the case, its clean-up and its deferred calls are over
+#   @@DONE                       every case ran
+extends SceneTree
+
+const TEST_DIR := "res://tests"
+# The most idle frames that a yielding case may take before it counts as hung (10 s of game
+# time at the 60 frames per second that run_engine_tests.sh fixes).
+const MAX_CASE_FRAMES := 600
+
+var _case_finished := false
+
+
+func _initialize() -> void:
+	_run_all()
+
+
+func _run_all() -> void:
+	# The first case starts in a frame, as every later one does.
+	yield(self, "idle_frame")
+	for path in _test_scripts():
+		var file: String = path.get_file()
+		var load_id := file + "::(load)"
+		_marker("LOAD_START", load_id)
+		var script = load(path)
+		var loaded: bool = script != null and script.can_instance()
+		if not loaded:
+			_marker("FAIL", load_id, "%s: the script: expected it to load, got an error" % load_id)
+		_marker("CASE_END", load_id)
+		if not loaded:
+			continue
+		for case_name in _case_names(script):
+			yield(_run_case(script, file + "::" + case_name, case_name), "completed")
+	_marker("DONE")
+	quit(0)
+
+
+# Always yields at least once, so that its caller can wait for "completed".
+func _run_case(script: Script, id: String, case_name: String) -> void:
+	_marker("CASE_START", id)
+	var test = script.new()
+	test.tree = self
+	test.case_id = id
+	test.fixture = Spatial.new()
+	test.fixture.name = "Fixture"
+	root.add_child(test.fixture)
+
+	_case_finished = false
+	var state = test.call(case_name)
+	if state is GDScriptFunctionState:
+		state.connect("completed", self, "_on_case_completed", [], CONNECT_ONESHOT)
+		var frames := 0
+		while not _case_finished and frames < MAX_CASE_FRAMES:
+			yield(self, "idle_frame")
+			frames += 1
+		if not _case_finished:
+			test.fail("the case", "it to finish within %d frames" % MAX_CASE_FRAMES, "it still waiting")
+
+	test.release()
+	# The freed nodes go and the deferred calls of the case run inside its markers.
+	yield(self, "idle_frame")
+	for text in test.expected_engine_errors:
+		_marker("EXPECT_ERROR", id, text)
+	for line in test.failures:
+		_marker("FAIL", id, line)
+	_marker("CASE_END", id)
+
+
+func _on_case_completed(_result = null) -> void:
+	_case_finished = true
+
+
+func _test_scripts() -> Array:
+	var found := []
+	var dir := Directory.new()
+	if dir.open(TEST_DIR) != OK:
+		return found
+	dir.list_dir_begin(true, true)
+	var name := dir.get_next()
+	while name != "":
+		if not dir.current_is_dir() and name.begins_with("test_") and name.get_extension() == "gd":
+			found.append(TEST_DIR + "/" + name)
+		name = dir.get_next()
+	dir.list_dir_end()
+	found.sort()
+	return found
+
+
+func _case_names(script: Script) -> Array:
+	var names := []
+	for method in script.get_script_method_list():
+		if method.name.begins_with("test_") and not method.name in names:
+			names.append(method.name)
+	names.sort()
+	return names
+
+
+func _marker(kind: String, id := "", text := "") -> void:
+	var line := "@@" + kind
+	if id != "":
+		line += "\t" + id
+	if text != "":
+		line += "\t" + text.replace("\n", " ")
+	printerr(line)

@@ -1,0 +1,60 @@
+# PlayerController's seven properties: their defaults on a new character, a value stored
+# in a scene, the conversions of a value of another type, and the node getters before the
+# character is in a tree.
+extends "res://lib/test_case.gd"
+
+const PlayerControllerScript := preload("res://bin/PlayerController.gdns")
+
+const DEFAULTS := [
+	["team", "RED"],
+	["health", 100],
+	["mouse_sensitivity", 12.0],
+	["FOV", 90.0],
+	["jump_height", 300.0],
+	["is_player", false],
+	["walk_speed", 5.0],
+]
+# [property, value set, value read back]
+const CONVERSIONS := [
+	["health", 3.7, 3],
+	["health", -3.7, -3],
+	["jump_height", 7, 7.0],
+	["is_player", 1, true],
+	["is_player", 0, false],
+	["team", 5, "5"],
+]
+
+
+func test_new_controller_reads_the_defaults():
+	var character := _new_controller()
+	for row in DEFAULTS:
+		expect_eq(character.get(row[0]), row[1], row[0])
+
+
+func test_scene_stored_walk_speed_survives_instancing():
+	var character := instance_scene("res://scenes/stored_walk_speed.tscn", false)
+	expect_eq(character.walk_speed, 7.5, "walk_speed")
+	expect_eq(character.health, 100, "health (not stored)")
+
+
+func test_set_converts_to_the_property_type():
+	for row in CONVERSIONS:
+		var character := _new_controller()
+		character.set(row[0], row[1])
+		expect_eq(character.get(row[0]), row[2], "%s set to %s" % [row[0], describe(row[1])])
+
+
+# The nodes are there, but only _ready looks them up.
+func test_head_and_neck_are_null_before_ready():
+	var character: RigidBody = instance_scene("res://scenes/character.tscn", false)
+	character.set_script(PlayerControllerScript)
+	expect_null(character.get_head(), "get_head()")
+	expect_null(character.get_neck(), "get_neck()")
+	expect_null(character.call("get_head"), "call(\"get_head\")")
+	expect_null(character.call("get_neck"), "call(\"get_neck\")")
+
+
+func _new_controller() -> RigidBody:
+	var character: RigidBody = free_later(RigidBody.new())
+	character.set_script(PlayerControllerScript)
+	return character
