@@ -13,8 +13,9 @@ build: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	@echo "built $(BUILD_DIR)/lib/libplayer_controller.so"
 
-# C++ unit tests and the export check, then the tests inside the real engine.
-test: unit-test engine-test
+# Every suite: C++ unit tests and the export check, then the tests inside the real engine.
+test: build
+	tests/run_all.sh
 
 unit-test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure

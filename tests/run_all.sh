@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Runs every test suite in turn and adds up their results. Each suite prints its own
+# cases; this script ends with one line per suite and, last, the grand total
+# "N passed, N failed". Exits non-zero when any suite failed or could not run.
+#
+#   tests/run_all.sh            (from any folder; build the library first)
+set -uo pipefail
+
+ROOT="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/.." && pwd -P)"
+BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+
+# name | command
+SUITES=(
+    "unit|ctest --test-dir $BUILD_DIR --output-on-failure"
+    "engine|$ROOT/tests/run_engine_tests.sh"
+)
+
+total_passed=0
+total_failed=0
+summary=()
+overall=0
+
+for suite in "${SUITES[@]}"; do
+    name=${suite%%|*}
+    command=${suite#*|}
+    echo "=== $name: $command"
+    log=$(mktemp "${TMPDIR:-/tmp}/suite-$name.XXXXXX")
+    bash -c "$command" 2>&1 | tee "$log"
+    status=${PIPESTATUS[0]}
+
+    # The suite's own tally: "N passed, N failed", or ctest's "NN% tests passed, F tests failed out of T".
+    passed="" failed=""
+    if line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1) && [[ -n $line ]]; then
+        passed=$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"$line")
+        failed=$(sed -E 's/^[0-9]+ passed, ([0-9]+) failed.*/\1/' <<<"$line")
+    elif line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1) && [[ -n $line ]]; then
+        failed=$(sed -E 's/.* ([0-9]+) tests failed out of.*/\1/' <<<"$line")
+        passed=$(( $(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line") - failed ))
+    fi
+    rm -f -- "$log"
+
+    if [[ -z $passed ]]; then
+        summary+=("$name: no result (exit $status)")
+        total_failed=$((total_failed + 1))
+        overall=1
+        continue
+    fi
+    if (( status != 0 && failed == 0 )); then
+        failed=1  # the suite broke without naming a failed case
+    fi
+    (( failed > 0 )) && overall=1
+    total_passed=$((total_passed + passed))
+    total_failed=$((total_failed + failed))
+    summary+=("$name: $passed passed, $failed failed")
+done
+
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+echo "$total_passed passed, $total_failed failed"
+exit $overall
