@@ -44,13 +44,25 @@ T *PlayerCam::find_mode_node(Node *new_parent, const char *name) {
     return found;
 }
 
+// The deferred moves run together at the end of the frame. Two attaches in one
+// frame would otherwise both remove the camera from the parent it has now, and
+// the second move would fail, leaving the camera under the first target.
+Node *PlayerCam::parent_after_pending_move() {
+    if (pending_frame == Engine::get_singleton()->get_idle_frames()) {
+        if (Node *pending = Object::cast_to<Node>(Object::from_instance_id(pending_parent_id))) {
+            return pending;
+        }
+    }
+    return get_parent();
+}
+
 void PlayerCam::attach(Node *new_parent, String c_mode, String extra_path) {
     ERR_FAIL_NULL_MSG(new_parent, "attach: the new parent is no node; the camera stays where it is");
     Node *target = new_parent->get_node_or_null(NodePath(extra_path));
     ERR_FAIL_NULL_MSG(target, "attach: no node at \"" + extra_path + "\" under " + String(new_parent->get_path()) +
                                   "; the camera stays where it is");
 
-    Node *old_parent = get_parent();
+    Node *old_parent = parent_after_pending_move();
     if (old_parent != nullptr) {
         old_parent->call_deferred("remove_child", Array::make(this));
     }
@@ -83,6 +95,8 @@ void PlayerCam::attach(Node *new_parent, String c_mode, String extra_path) {
         add_exception(new_parent);
     }
     target->call_deferred("add_child", Array::make(this));
+    pending_parent_id = target->get_instance_id();
+    pending_frame = Engine::get_singleton()->get_idle_frames();
     // At once, so the camera lands on the new parent's origin facing its way.
     set_transform(Transform::IDENTITY);
 }

@@ -3,6 +3,7 @@
 
 #include <ClippedCamera.hpp>
 #include <CollisionObject.hpp>
+#include <Engine.hpp>
 #include <Godot.hpp>
 #include <Input.hpp>
 #include <InputEventMouseMotion.hpp>
@@ -26,6 +27,12 @@ private:
     Vector2 mouse_axis;
     float mouse_sensitivity;
 
+    // Where an attach earlier in this frame will put the camera once its
+    // deferred move runs: a second attach must move it on from there.
+    int64_t pending_parent_id = 0;
+    int64_t pending_frame = -1;
+
+    Node *parent_after_pending_move();
     template <typename T>
     T *find_mode_node(Node *new_parent, const char *name);
 

@@ -75,6 +75,24 @@ func test_attach_to_the_current_parent_removes_and_re_adds_the_camera():
 	expect_true(camera.is_current(), "still current")
 
 
+# A hand-back and a new owner can reach the camera in one frame: the second attach
+# moves the camera on from where the first one puts it.
+func test_two_attaches_in_one_frame_end_under_the_second_target():
+	var first: Spatial = instance_scene(CHARACTER)
+	var second: Spatial = instance_scene(CHARACTER)
+	var camera := _new_camera()
+	first.get_node("Neck/Head").add_child(camera)
+
+	camera.attach(first, "STATIC", "./Neck")
+	camera.attach(second, "FIRSTPERSON", "./Neck/Head")
+	yield(tree, "idle_frame")
+	expect_eq(camera.get_parent(), second.get_node("Neck/Head"), "parent after an idle frame")
+
+	camera.attach(first, "FIRSTPERSON", "./Neck/Head")
+	yield(tree, "idle_frame")
+	expect_eq(camera.get_parent(), first.get_node("Neck/Head"), "parent after a later attach")
+
+
 # Each mode is attached after a third-person attach to another character, so a mode also
 # shows that it forgets the nodes of the mode before.
 func test_mode_picks_the_nodes_that_the_mouse_turns():
