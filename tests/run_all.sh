@@ -13,6 +13,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 SUITES=(
     "unit|ctest --test-dir $BUILD_DIR --output-on-failure"
     "engine|$ROOT/tests/run_engine_tests.sh"
+    "windowed|$ROOT/tests/run_windowed_tests.sh"
 )
 
 total_passed=0

@@ -15,6 +15,9 @@
 # case (start-up, exit) fails the run as the case "(outside any case)".
 #
 # Environment: ENGINE_TEST_TIMEOUT (seconds, default 300) bounds the whole engine run.
+# ENGINE_TEST_DIR (a res:// folder, default res://tests) picks another folder of test scripts,
+# and ENGINE_TEST_WINDOWED=1 runs them in the windowed engine on $DISPLAY (GLES2, no audio);
+# tests/run_windowed_tests.sh sets both and brings its own X server.
 
 set -euo pipefail
 
@@ -24,6 +27,19 @@ readonly SCRIPT_DIR REPO_ROOT
 readonly PROJECT_DIR="$REPO_ROOT/tests/project"
 readonly LIBRARY="$REPO_ROOT/build/lib/libplayer_controller.so"
 readonly TIMEOUT_SECONDS="${ENGINE_TEST_TIMEOUT:-300}"
+readonly TEST_DIR="${ENGINE_TEST_DIR:-res://tests}"
+
+# The headless run of res://tests passes none of these.
+godot_opts=()
+engine_args=()
+user_args=()
+if [[ ${ENGINE_TEST_WINDOWED:-0} == 1 ]]; then
+    godot_opts=(--windowed)
+    engine_args=(--video-driver GLES2 --audio-driver Dummy)
+fi
+if [[ -n ${ENGINE_TEST_DIR:-} ]]; then
+    user_args=(-- --tests-dir "$TEST_DIR")
+fi
 
 if [[ ! -f $LIBRARY ]]; then
     echo "run_engine_tests.sh: $LIBRARY is missing; build the library first:" >&2
@@ -45,7 +61,8 @@ echo "engine output: $log (kept if the run fails)"
 status=0
 started=$SECONDS
 timeout --kill-after=10 "$TIMEOUT_SECONDS" \
-    "$REPO_ROOT/tools/godot.sh" --path "$PROJECT_DIR" --fixed-fps 60 -s res://runner.gd >"$log" 2>&1 || status=$?
+    "$REPO_ROOT/tools/godot.sh" "${godot_opts[@]}" --path "$PROJECT_DIR" --fixed-fps 60 "${engine_args[@]}" \
+    -s res://runner.gd "${user_args[@]}" >"$log" 2>&1 || status=$?
 
 timed_out=0
 if (( status == 124 || (status == 137 && SECONDS - started >= TIMEOUT_SECONDS) )); then
@@ -58,7 +75,7 @@ if (( status != 0 )) || ! grep -qx '@@DONE' "$log"; then
 fi
 
 set +e
-awk -v status="$status" -v timed_out="$timed_out" -v timeout_s="$TIMEOUT_SECONDS" '
+awk -v status="$status" -v timed_out="$timed_out" -v timeout_s="$TIMEOUT_SECONDS" -v test_dir="$TEST_DIR" '
     function add(list, item) { return list == "" ? item : list SUBSEP item }
     # The headless engine draws with a dummy renderer, which reports errors whenever a Label3D
     # is freed: "VisualServer attempted to free a NULL RID", then pairs of a failed RID look-up
@@ -174,7 +191,7 @@ awk -v status="$status" -v timed_out="$timed_out" -v timeout_s="$TIMEOUT_SECONDS
             }
         }
         if (ignored > 0) print "(left out " ignored " error lines of the headless renderer; see the comment in run_engine_tests.sh)"
-        if (n == 0) { failed++; print "FAIL no case ran (no res://tests/test_*.gd found?)" }
+        if (n == 0) { failed++; print "FAIL no case ran (no " test_dir "/test_*.gd found?)" }
         printf "%d passed, %d failed\n", passed, failed
         exit failed > 0 ? 1 : 0
     }

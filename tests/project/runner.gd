@@ -2,6 +2,7 @@
 # named test_* sorted by name, each with a fresh fixture node under the tree's root.
 #
 #   tools/godot.sh --path tests/project --fixed-fps 60 -s res://runner.gd
+#   tools/godot.sh ... -s res://runner.gd -- --tests-dir res://windowed    (another folder)
 #
 # Meant to be run by tests/run_engine_tests.sh, which reads the markers below from stderr,
 # checks the engine error lines of each case and prints the tally. Markers (tab-separated,
@@ -15,16 +16,29 @@
 #   @@DONE                       every case ran
 extends SceneTree
 
-const TEST_DIR := "res://tests"
+const DEFAULT_TEST_DIR := "res://tests"
 # The most idle frames that a yielding case may take before it counts as hung (10 s of game
 # time at the 60 frames per second that run_engine_tests.sh fixes).
 const MAX_CASE_FRAMES := 600
 
 var _case_finished := false
+var _test_dir := DEFAULT_TEST_DIR
 
 
 func _initialize() -> void:
+	_test_dir = _test_dir_argument()
 	_run_all()
+
+
+# The value of "--tests-dir" among the user arguments (after "--"), or the default folder.
+func _test_dir_argument() -> String:
+	var args := OS.get_cmdline_args()
+	var user := args.find("--")
+	if user >= 0:
+		var at := args.find("--tests-dir", user)
+		if at >= 0 and at + 1 < args.size():
+			return args[at + 1].trim_suffix("/")
+	return DEFAULT_TEST_DIR
 
 
 func _run_all() -> void:
@@ -85,13 +99,13 @@ func _on_case_completed(_result = null) -> void:
 func _test_scripts() -> Array:
 	var found := []
 	var dir := Directory.new()
-	if dir.open(TEST_DIR) != OK:
+	if dir.open(_test_dir) != OK:
 		return found
 	dir.list_dir_begin(true, true)
 	var name := dir.get_next()
 	while name != "":
 		if not dir.current_is_dir() and name.begins_with("test_") and name.get_extension() == "gd":
-			found.append(TEST_DIR + "/" + name)
+			found.append(_test_dir + "/" + name)
 		name = dir.get_next()
 	dir.list_dir_end()
 	found.sort()
