@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 
-.PHONY: all build test unit-test engine-test engine clean api-tables
+.PHONY: all build test unit-test engine-test engine clean api-tables demo
 
 all: build
 
@@ -22,6 +22,10 @@ unit-test: build
 
 engine-test: build
 	tests/run_engine_tests.sh
+
+# The demo game: with a display you play it; without one a scripted round plays headless.
+demo: build
+	tools/run_demo.sh
 
 # Fetches the engine for the tests when the system has none, and says which one is used.
 engine:

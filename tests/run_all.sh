@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every test suite in turn and adds up their results. Each suite prints its own
-# cases; this script ends with one line per suite and, last, the grand total
+# cases (a suite without a tally, like the demo's scripted round, counts as one case);
+# this script ends with one line per suite and, last, the grand total
 # "N passed, N failed". Exits non-zero when any suite failed or could not run.
 #
 #   tests/run_all.sh            (from any folder; build the library first)
@@ -14,6 +15,7 @@ SUITES=(
     "unit|ctest --test-dir $BUILD_DIR --output-on-failure"
     "engine|$ROOT/tests/run_engine_tests.sh"
     "windowed|$ROOT/tests/run_windowed_tests.sh"
+    "demo|$ROOT/tools/run_demo.sh --scripted"
 )
 
 total_passed=0
@@ -41,10 +43,8 @@ for suite in "${SUITES[@]}"; do
     rm -f -- "$log"
 
     if [[ -z $passed ]]; then
-        summary+=("$name: no result (exit $status)")
-        total_failed=$((total_failed + 1))
-        overall=1
-        continue
+        # A suite without a tally of its own (the demo's scripted round) is one case.
+        if (( status == 0 )); then passed=1 failed=0; else passed=0 failed=1; fi
     fi
     if (( status != 0 && failed == 0 )); then
         failed=1  # the suite broke without naming a failed case

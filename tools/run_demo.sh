@@ -1,0 +1,275 @@
+#!/usr/bin/env bash
+# Play the demo game of the player_controller library.
+#
+#   tools/run_demo.sh [--play | --scripted]
+#
+# Builds the library if needed, gets the engine (tools/godot.sh), copies the addon
+# (addons/player_controller/ with the built library) into the demo project, then:
+#
+#   with a display (DISPLAY set and usable), or with --play:
+#       starts a local server in the background and opens the game window, where you
+#       play as a client of that server. The server stops when the window closes.
+#   without one, or with --scripted:
+#       plays the scripted round headless: a server and two bot clients (Alice and
+#       Bob) as separate engine processes on 127.0.0.1, the bots pressing the game's
+#       input actions. Bob's client is the windowed engine under xvfb-run, so that it
+#       can save screenshots of its view. Prints the log of the round and where the
+#       screenshots are, and exits 0 only when every expected event happened.
+#
+# Output goes to build/demo/: round.log (the merged log), each process's event log
+# (*.events) and console output (*.out), and the screenshots.
+#
+# Environment: DEMO_NAME (your player name in --play), DEMO_PORT (a fixed port instead
+# of a free one), GODOT / GODOT_WINDOWED (see tools/godot.sh).
+
+set -euo pipefail
+
+SCRIPT_DIR="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")" && pwd -P)"
+REPO_ROOT="$(cd -- "$SCRIPT_DIR/.." && pwd -P)"
+readonly SCRIPT_DIR REPO_ROOT
+readonly GODOT_SH="$REPO_ROOT/tools/godot.sh"
+readonly BUILD_DIR="$REPO_ROOT/build"
+readonly LIBRARY="$BUILD_DIR/lib/libplayer_controller.so"
+readonly ADDON="$REPO_ROOT/addons/player_controller"
+readonly DEMO="$REPO_ROOT/demo"
+readonly OUT="$BUILD_DIR/demo"
+
+# Time limits, in seconds. Each engine process has its own watchdog (ROUND_LIMIT) and
+# is killed from outside as well if it outlives that (PROCESS_LIMIT).
+readonly ROUND_LIMIT=100
+readonly PROCESS_LIMIT=130
+readonly SERVER_START_LIMIT=30
+
+# What the scripted round must show: "<process> <tag>" pairs of the event logs.
+readonly EXPECTED_EVENTS=(
+    "server joined:Alice"        "server joined:Bob"
+    "server owns:Alice"          "server owns:Bob"
+    "Alice plays"                "Bob plays"
+    "Alice sees:Bob"             "Bob sees:Alice"
+    "server walks:Alice"         "server walks:Bob"
+    "server climbs:Alice"        "server ladder-top:Alice"     "server deck:Alice"
+    "server pit:Alice"           "server drowns:Alice"         "server dies:Alice"
+    "server removed:Alice"       "Alice parked"                "server respawn:Alice"
+    "server request:Bob"         "server machine:Bob"          "server horn:Bob"
+    "server fires:Bob"           "server hit:Alice"            "Bob hitsound"
+    "server killed:Alice"        "Bob killsound"               "server leaves-machine:Bob"
+    "server water:Bob"           "server swims:Bob"            "server out:Bob"
+    "server chat:Bob"            "Bob screenshot"
+    "server done:Alice"          "server done:Bob"             "server round-over"
+)
+
+log() { printf 'run_demo: %s\n' "$*" >&2; }
+die() { log "error: $*"; exit 1; }
+
+mode=""
+case "${1:-}" in
+    --play)     mode=play ;;
+    --scripted) mode=scripted ;;
+    "")         ;;
+    -h|--help)  sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *)          die "unknown option '$1' (try --help)" ;;
+esac
+
+# --- the library, the engine and the addon -------------------------------------------
+
+build_library() {
+    if [[ ! -f $BUILD_DIR/CMakeCache.txt ]]; then
+        cmake -S "$REPO_ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release >&2
+    fi
+    cmake --build "$BUILD_DIR" -j "$(nproc 2>/dev/null || echo 4)" --target player_controller >&2
+    [[ -f $LIBRARY ]] || die "the build made no $LIBRARY"
+}
+
+# The addon as a user would install it: the built library goes into the addon's bin/,
+# and the whole addon folder is copied into the project (demo/addons/ is not in git).
+install_addon() {
+    mkdir -p "$ADDON/bin"
+    cp -f "$LIBRARY" "$ADDON/bin/"
+    rm -rf "$DEMO/addons/player_controller"
+    mkdir -p "$DEMO/addons"
+    cp -R "$ADDON" "$DEMO/addons/"
+}
+
+# A UDP port that nothing on 127.0.0.1 uses now (ENet speaks UDP).
+free_port() {
+    if [[ -n ${DEMO_PORT:-} ]]; then
+        echo "$DEMO_PORT"
+    elif command -v python3 >/dev/null; then
+        python3 -c 'import socket; s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+    else
+        echo $(( 20000 + RANDOM % 20000 ))
+    fi
+}
+
+# True when DISPLAY names an X display that answers.
+display_usable() {
+    [[ -n ${DISPLAY:-} ]] || return 1
+    if command -v xdpyinfo >/dev/null; then
+        timeout 5 xdpyinfo >/dev/null 2>&1
+    elif [[ $DISPLAY =~ ^:([0-9]+) ]]; then
+        [[ -S /tmp/.X11-unix/X${BASH_REMATCH[1]} ]]
+    else
+        return 0    # a remote display: let the engine try
+    fi
+}
+
+# Wait (bounded) until an event log has a line with the tag; false on time-out or when
+# the process that writes it has ended.
+wait_for_event() {
+    local file=$1 tag=$2 pid=$3 seconds=$4 waited=0
+    while (( waited < seconds * 10 )); do
+        if [[ -f $file ]] && cut -f3 "$file" | grep -qx -- "$tag"; then
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+        waited=$(( waited + 1 ))
+    done
+    return 1
+}
+
+# Engine processes started here, ended by their own watchdogs or, if this script is
+# interrupted, by the trap below (each by its process id).
+STARTED_PIDS=()
+stop_started() {
+    local pid
+    for pid in "${STARTED_PIDS[@]+"${STARTED_PIDS[@]}"}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+}
+trap stop_started EXIT
+trap 'exit 130' INT TERM HUP
+
+# Start the server in the background and wait until it listens. Arguments: port,
+# players (0: an open game), log name, watchdog seconds (0: none). A server with a
+# watchdog is also killed from outside after PROCESS_LIMIT. Sets SERVER_PID.
+start_server() {
+    local port=$1 players=$2 name=$3 watchdog=$4
+    local -a limit=()
+    (( watchdog > 0 )) && limit=(timeout -k 5 "$PROCESS_LIMIT")
+    "${limit[@]+"${limit[@]}"}" "$GODOT_SH" --path "$DEMO" -- \
+        --demo-role=server --demo-port="$port" --demo-players="$players" \
+        --demo-log="$OUT/$name.events" --demo-timeout="$watchdog" \
+        >"$OUT/$name.out" 2>&1 &
+    SERVER_PID=$!
+    STARTED_PIDS+=("$SERVER_PID")
+    if ! wait_for_event "$OUT/$name.events" listen "$SERVER_PID" "$SERVER_START_LIMIT"; then
+        log "the server did not start; its output:"
+        tail -n 20 "$OUT/$name.out" >&2 || true
+        return 1
+    fi
+}
+
+# --- playing: a window for you, a server in the background ---------------------------
+
+play() {
+    local port name
+    port="$(free_port)"
+    name="${DEMO_NAME:-${USER:-Player}}"
+    "$GODOT_SH" --windowed --which >&2
+    # No watchdog: the server stops when this script ends, and by itself 10 s after the
+    # last player has left.
+    start_server "$port" 0 play-server 0 || exit 1
+    log "server on 127.0.0.1:$port; opening the game window for $name"
+    log "WASD walk, Space jump (rise in water), E use (ladder, cart), left/right mouse fire in the cart, T chat, Esc frees the mouse"
+    log "the game's console output goes to $OUT/play-{server,client}.out"
+    "$GODOT_SH" --windowed --path "$DEMO" -- \
+        --demo-role=client --demo-port="$port" --demo-name="$name" \
+        --demo-log="$OUT/play-client.events" >"$OUT/play-client.out" 2>&1 || true
+}
+
+# --- the scripted round ---------------------------------------------------------------
+
+# The merged log, in time order, as "  12.3 s  who     text".
+print_round_log() {
+    local t0
+    t0="$(cat "$OUT"/server.events "$OUT"/alice.events "$OUT"/bob.events 2>/dev/null | cut -f1 | sort -n | head -n1)"
+    [[ -n $t0 ]] || return 0
+    cat "$OUT"/server.events "$OUT"/alice.events "$OUT"/bob.events 2>/dev/null |
+        sort -s -n -k1,1 |
+        awk -F'\t' -v t0="$t0" '{ printf "  %6.2f s  %-7s %s\n", ($1 - t0) / 1000.0, $2, $4 }'
+}
+
+scripted_round() {
+    command -v xvfb-run >/dev/null ||
+        die "xvfb-run is missing: the scripted round takes its screenshots with the windowed engine under Xvfb (Debian: apt-get install xvfb)"
+    "$GODOT_SH" --windowed --which >&2
+
+    local port started
+    port="$(free_port)"
+    rm -f "$OUT"/server.* "$OUT"/alice.* "$OUT"/bob.* "$OUT"/round.log "$OUT"/client_view*.png
+    started=$SECONDS
+    log "playing the scripted round on 127.0.0.1:$port (server, Alice and Bob as three engine processes; about a minute)"
+
+    start_server "$port" 2 server "$ROUND_LIMIT" || exit 1
+    timeout -k 5 "$PROCESS_LIMIT" "$GODOT_SH" --path "$DEMO" -- \
+        --demo-role=bot --demo-name=Alice --demo-spawn=West --demo-port="$port" \
+        --demo-log="$OUT/alice.events" --demo-timeout="$ROUND_LIMIT" \
+        >"$OUT/alice.out" 2>&1 &
+    local alice_pid=$!
+    STARTED_PIDS+=("$alice_pid")
+    timeout -k 5 "$PROCESS_LIMIT" xvfb-run -a -s "-screen 0 1280x720x24" \
+        "$GODOT_SH" --windowed --path "$DEMO" --video-driver GLES2 --audio-driver Dummy -- \
+        --demo-role=bot --demo-name=Bob --demo-spawn=East --demo-port="$port" \
+        --demo-log="$OUT/bob.events" --demo-shots="$OUT" --demo-timeout="$ROUND_LIMIT" \
+        >"$OUT/bob.out" 2>&1 &
+    local bob_pid=$!
+    STARTED_PIDS+=("$bob_pid")
+
+    local server_rc=0 alice_rc=0 bob_rc=0
+    wait "$alice_pid" || alice_rc=$?
+    wait "$bob_pid" || bob_rc=$?
+    wait "$SERVER_PID" || server_rc=$?
+    STARTED_PIDS=()     # all ended (and reaped): nothing left to stop
+
+    print_round_log | tee "$OUT/round.log"
+    echo
+
+    local missing=() entry who tag file
+    for entry in "${EXPECTED_EVENTS[@]}"; do
+        who=${entry%% *}
+        tag=${entry#* }
+        file="$OUT/${who,,}.events"
+        if [[ ! -f $file ]] || ! awk -F'\t' -v tag="$tag" '$3 == tag { found = 1 } END { exit !found }' "$file"; then
+            missing+=("$entry")
+        fi
+    done
+
+    local ok=1
+    echo "round took $(( SECONDS - started )) s; exit codes: server $server_rc, Alice $alice_rc, Bob $bob_rc"
+    if (( server_rc != 0 || alice_rc != 0 || bob_rc != 0 )); then
+        ok=0
+        echo "a process failed; see $OUT/{server,alice,bob}.out"
+    fi
+    if (( ${#missing[@]} > 0 )); then
+        ok=0
+        echo "missing from the round (${#missing[@]} of ${#EXPECTED_EVENTS[@]} expected events):"
+        printf '  %s\n' "${missing[@]}"
+    else
+        echo "all ${#EXPECTED_EVENTS[@]} expected events happened"
+    fi
+    if [[ -f $OUT/client_view.png ]]; then
+        echo "screenshot of Bob's view: $OUT/client_view.png"
+        [[ -f $OUT/client_view_rocket.png ]] && echo "screenshot of Bob's rocket: $OUT/client_view_rocket.png"
+    else
+        ok=0
+        echo "no screenshot was saved; see $OUT/bob.out"
+    fi
+    echo "log of the round: $OUT/round.log"
+    (( ok )) || exit 1
+}
+
+# --- main -----------------------------------------------------------------------------
+
+mkdir -p "$OUT"
+build_library
+"$GODOT_SH" --which >&2
+install_addon
+
+if [[ -z $mode ]]; then
+    if display_usable; then mode=play; else mode=scripted; fi
+fi
+case "$mode" in
+    play)     play ;;
+    scripted) scripted_round ;;
+esac
