@@ -15,6 +15,7 @@ SUITES=(
     "unit|ctest --test-dir $BUILD_DIR --output-on-failure"
     "engine|$ROOT/tests/run_engine_tests.sh"
     "windowed|$ROOT/tests/run_windowed_tests.sh"
+    "multiplayer|$ROOT/tests/run_mp_tests.sh"
     "demo|$ROOT/tools/run_demo.sh --scripted"
 )
 

@@ -47,7 +47,10 @@ if [[ ! -f $LIBRARY ]]; then
     echo "0 passed, 1 failed"
     exit 1
 fi
-cp -- "$LIBRARY" "$PROJECT_DIR/bin/"
+# Copied under a temporary name and moved into place, so an engine that has the
+# library loaded at this moment keeps its own file.
+cp -- "$LIBRARY" "$PROJECT_DIR/bin/.libplayer_controller.so.new"
+mv -f -- "$PROJECT_DIR/bin/.libplayer_controller.so.new" "$PROJECT_DIR/bin/libplayer_controller.so"
 
 log="$(mktemp "${TMPDIR:-/tmp}/engine-tests.XXXXXX.log")"
 keep_log=0
