@@ -80,6 +80,17 @@ func instance_scene(path: String, add := true) -> Node:
 	return node
 
 
+# Frees the case's fixture and gives it a new, empty one: for a table of rows that each want
+# a fresh scene. Always yields one idle frame, so the old nodes are gone when it completes.
+func renew_fixture() -> void:
+	if is_instance_valid(fixture):
+		release()
+	yield(tree, "idle_frame")
+	fixture = Spatial.new()
+	fixture.name = "Fixture"
+	tree.root.add_child(fixture)
+
+
 # Called by the runner after the case.
 func release() -> void:
 	if is_instance_valid(fixture):

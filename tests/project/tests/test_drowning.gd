@@ -81,12 +81,7 @@ func test_damage_reaches_the_other_peer_after_the_state_update():
 # A fresh rig (this process is peer 1, the character's master) with the character hanging at
 # `height` in still air.
 func _hang_at(height: float) -> void:
-	if is_instance_valid(fixture):
-		release()
-		yield(tree, "idle_frame")
-	fixture = Spatial.new()
-	fixture.name = "Fixture"
-	tree.root.add_child(fixture)
+	yield(renew_fixture(), "completed")
 	_rig = CharacterRig.new(self)
 	_rig.serve()
 	_rig.add_still_air()

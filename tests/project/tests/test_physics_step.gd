@@ -298,12 +298,7 @@ static func _tilted(degrees: float) -> Vector3:
 # the angles of those contacts. Without planes the character is in the air. The body is held
 # without gravity, so nothing but the contacts act on it.
 func _press_into(normals: Array, feet: int, master_id := 1) -> Array:
-	if is_instance_valid(fixture):
-		release()
-		yield(tree, "idle_frame")
-	fixture = Spatial.new()
-	fixture.name = "Fixture"
-	tree.root.add_child(fixture)
+	yield(renew_fixture(), "completed")
 	_rig = CharacterRig.new(self)
 	_rig.serve()
 	var faces := []
