@@ -26,14 +26,17 @@ const char *call_error_text(godot_variant_call_error_error e) {
     }
 }
 
-// A failed dynamic call is reported once, naming the method and the reason.
-void report_failed_call(const char *kind, const String &method, const godot_variant_call_error &error) {
+// A failed dynamic call is reported once, naming the method, the receiver and the reason.
+void report_failed_call(const char *kind, const String &method, const Object *receiver,
+                        const godot_variant_call_error &error) {
     if (error.error == GODOT_CALL_ERROR_CALL_OK) {
         return;
     }
+    const Node *node = Object::cast_to<Node>(receiver);
     CharString name = method.utf8();
-    char message[256];
-    std::snprintf(message, sizeof(message), "%s of '%s' failed: %s", kind, name.get_data(),
+    CharString where = (node != nullptr ? String(node->get_path()) : receiver->get_class()).utf8();
+    char message[512];
+    std::snprintf(message, sizeof(message), "%s of '%s' on %s failed: %s", kind, name.get_data(), where.get_data(),
                   call_error_text(error.error));
     internal::report_error(message, kind, __FILE__, __LINE__);
 }
@@ -52,26 +55,26 @@ Object *Object::from_instance_id(int64_t instance_id) {
 Variant Object::call(const String &method, const Array &args) const {
     godot_variant_call_error error;
     Variant result = ___mb_call.call(_owner, {Variant(method)}, args, error);
-    report_failed_call("call", method, error);
+    report_failed_call("call", method, this, error);
     return result;
 }
 
 void Object::call_deferred(const String &method, const Array &args) const {
     godot_variant_call_error error;
     ___mb_call_deferred.call(_owner, {Variant(method)}, args, error);
-    report_failed_call("call_deferred", method, error);
+    report_failed_call("call_deferred", method, this, error);
 }
 
 void Node::rpc(const String &method, const Array &args) const {
     godot_variant_call_error error;
     ___mb_rpc.call(_owner, {Variant(method)}, args, error);
-    report_failed_call("rpc", method, error);
+    report_failed_call("rpc", method, this, error);
 }
 
 void Node::rpc_id(int64_t peer_id, const String &method, const Array &args) const {
     godot_variant_call_error error;
     ___mb_rpc_id.call(_owner, {Variant(peer_id), Variant(method)}, args, error);
-    report_failed_call("rpc_id", method, error);
+    report_failed_call("rpc_id", method, this, error);
 }
 
 }  // namespace godot
