@@ -21,9 +21,12 @@ How a run goes:
   arrived, twice: remote calls from one peer arrive in order, so after it every call sent before,
   and every call sent in answer to one of them, has been received. Cases wait for that instead of
   waiting for time to pass.
-- Each process's error output is read as it comes; the rig writes marks into it on command, so a
-  case can take exactly the error lines written between two points.
-- Between cases every process frees its characters, brings the world back and clears its record.
+- Each process's error output and standard output are read as they come; the rig writes marks
+  into them on command, so a case can take exactly the lines written between two points.
+- Physics is held still in every process (the rig pauses the scene tree) unless a case starts it
+  with `Rig.run_physics`, once its world is set up; the next case begins with it held again.
+- Between cases every process holds physics still, lets go of the input actions, frees its
+  characters, machines and fixtures, brings the world back and clears its record.
   If a process has died, the next case starts a fresh set of processes.
 
 Every process ends by itself (the driver's connection closing, an idle limit, a lifetime). The
@@ -280,9 +283,12 @@ class Peer:
         self.replies = queue.Queue()
         self.stderr = []
         self.stderr_lock = threading.Condition()
+        self.stdout = []
+        self.stdout_lock = threading.Condition()
         self.next_id = 0
         self.next_mark = 0
         self.case_start = 0
+        self.case_stdout_start = 0
 
     def __str__(self):
         return self.name
@@ -293,18 +299,17 @@ class Peer:
         command = [GODOT, "--path", PROJECT, "res://mp/rig.tscn", "--"] + args
         self.proc = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE)
-        threading.Thread(target=self._read_stderr, daemon=True).start()
-        threading.Thread(target=self._drain_stdout, daemon=True).start()
+        threading.Thread(target=self._read, args=(self.proc.stderr, self.stderr, self.stderr_lock),
+                         daemon=True).start()
+        threading.Thread(target=self._read, args=(self.proc.stdout, self.stdout, self.stdout_lock),
+                         daemon=True).start()
 
-    def _read_stderr(self):
-        for raw in self.proc.stderr:
-            with self.stderr_lock:
-                self.stderr.append(raw.decode("utf-8", "replace").rstrip("\n"))
-                self.stderr_lock.notify_all()
-
-    def _drain_stdout(self):
-        for _ in self.proc.stdout:
-            pass
+    @staticmethod
+    def _read(stream, lines, lock):
+        for raw in stream:
+            with lock:
+                lines.append(raw.decode("utf-8", "replace").rstrip("\n"))
+                lock.notify_all()
 
     def alive(self):
         return self.proc is not None and self.proc.poll() is None
@@ -411,19 +416,27 @@ class Peer:
 
     def stderr_mark(self):
         """Writes a mark into the peer's error output; the index of the line after it."""
+        return self._mark("stderr_mark", self.stderr, self.stderr_lock, "error output", ())
+
+    def stdout_mark(self, *then):
+        """Writes a mark into the peer's standard output and then, in the same frame, evaluates the
+        expressions `then` (e.g. an input action pressed); the index of the line after the mark."""
+        return self._mark("stdout_mark", self.stdout, self.stdout_lock, "standard output", then)
+
+    def _mark(self, method, lines, lock, what, then):
         self.next_mark += 1
         token = self.next_mark
-        self.run("stderr_mark(%d)" % token)
+        self.run("%s(%d)" % (method, token), *then)
         wanted = "@@mp-sync %d" % token
         deadline = time.monotonic() + REPLY_SECONDS
-        with self.stderr_lock:
+        with lock:
             while True:
-                for i in range(len(self.stderr) - 1, -1, -1):
-                    if self.stderr[i] == wanted:
+                for i in range(len(lines) - 1, -1, -1):
+                    if lines[i] == wanted:
                         return i + 1
                 if time.monotonic() > deadline:
-                    raise RigError("%s: its error output did not show the mark %d" % (self, token))
-                self.stderr_lock.wait(0.25)
+                    raise RigError("%s: its %s did not show the mark %d" % (self, what, token))
+                lock.wait(0.25)
 
 
 # --- the whole game ------------------------------------------------------------------------------
@@ -538,11 +551,21 @@ class Rig:
 
     # -- cases
 
+    def run_physics(self):
+        """Starts the engine's physics and the characters' own frames in every process."""
+        for peer in self.peers:
+            peer.run("set_physics(true)")
+
     def begin_case(self):
+        # Physics stops everywhere first: a master would go on sending state updates to peers
+        # whose copies are already freed.
+        for peer in self.peers:
+            peer.run("set_physics(false)")
         self.settle()
         for peer in self.peers:
             peer.run("reset()")
             peer.case_start = peer.stderr_mark()
+            peer.case_stdout_start = peer.stdout_mark()
 
     def error_lines(self, peer, *texts):
         """The peer's ERROR lines since the case began that contain each of `texts`."""
@@ -551,9 +574,28 @@ class Rig:
             lines = peer.stderr[peer.case_start:end]
         return [line for line in lines if line.startswith("ERROR") and all(str(t) in line for t in texts)]
 
+    def output_lines(self, peer, start=None, end=None):
+        """The peer's standard output lines between two of its stdout marks (by default since the
+        case began, and until now), without the rig's marks."""
+        if end is None:
+            end = peer.stdout_mark()
+        with peer.stdout_lock:
+            lines = peer.stdout[peer.case_stdout_start if start is None else start:end]
+        return [line for line in lines if not line.startswith("@@mp-sync ")]
+
     def spawn(self, name, variant="", origin=Vec3((0.0, 0.0, 0.0)), on=None):
         for peer in on or self.peers:
             peer.run("spawn(%s, %s, %s)" % (gd(name), gd(variant), gd(Vec3(origin))))
+
+    def add_fixture(self, scene, origin=Vec3((0.0, 0.0, 0.0)), on=None):
+        """An instance of `scene` (a res:// path) under the world's "Fixtures", on every peer."""
+        for peer in on or self.peers:
+            peer.run("add_fixture(%s, %s)" % (gd(scene), gd(Vec3(origin))))
+
+    def add_machine(self, name, origin=Vec3((0.0, 0.0, 0.0)), on=None):
+        """A machine with a "SteerArea" (tests/project/mp/machine.tscn) under the world's "Machines"."""
+        for peer in on or self.peers:
+            peer.run("add_machine(%s, %s)" % (gd(name), gd(Vec3(origin))))
 
     def clear_calls(self, on=None):
         for peer in on or self.peers:

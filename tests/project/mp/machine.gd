@@ -1,5 +1,6 @@
-# A machine that a character can be given in the multiplayer tests. It notes each call that
-# a character makes of it in the world's record.
+# A machine that a character can be given in the multiplayer tests (rig.gd's give_machine; with
+# a "SteerArea" for a use ray, res://mp/machine.tscn). It notes each call that a character makes
+# of it in the world's record.
 extends RigidBody
 
 

@@ -21,7 +21,9 @@
 # with V in the typed form of `_wire`.
 #
 # Physics is held still (the tree is paused; this node alone goes on processing), so that a
-# character's transform and velocity change only through the calls under test.
+# character's transform and velocity change only through the calls under test. A case that
+# needs the engine's physics and the characters' own frames (walking, input, the use ray)
+# starts them with set_physics(true) once its world is set up; reset holds them still again.
 #
 # The process ends by itself when the driver's connection closes, when no command has come
 # for IDLE_LIMIT_MS, or after its lifetime.
@@ -32,6 +34,7 @@ const CHARACTER_SCRIPT := "res://bin/PlayerController.gdns"
 const WEAPON_SCENE := "res://scenes/weapons/w_Rockets.tscn"
 const WORLD_SCENE := "res://world/world.tscn"
 const MachineScript := preload("res://mp/machine.gd")
+const MACHINE_SCENE := "res://mp/machine.tscn"
 
 const HELLO_EVERY_FRAMES := 10
 const CONNECT_LIMIT_MS := 15000
@@ -186,6 +189,35 @@ func stderr_mark(token: int):
 	printerr("@@mp-sync %d" % token)
 
 
+# The same on the standard output (where the characters' console lines go).
+func stdout_mark(token: int):
+	print("@@mp-sync %d" % token)
+
+
+# The idle frames this process has run; a case waits on it to hold an input over frames.
+func frame() -> int:
+	return _frame
+
+
+# --- input ---------------------------------------------------------------------------------
+# The engine's input actions of this process (the actions of the project's input map), as a
+# user would press them; a character reads them in its frame when its is_player is true.
+
+func press(action: String, strength := 1.0):
+	Input.action_press(action, strength)
+
+
+func release(action: String):
+	Input.action_release(action)
+
+
+# --- physics -----------------------------------------------------------------------------
+
+# Runs the engine's physics and every node's frames (on = true), or holds them still.
+func set_physics(on: bool):
+	get_tree().paused = not on
+
+
 # --- characters --------------------------------------------------------------------------
 
 func ch(name: String) -> Node:
@@ -199,6 +231,8 @@ func ch(name: String) -> Node:
 #   "no_nav"         without its "NavigationAgent"
 #   "spatial_tag"    its "Nametag" a plain Spatial
 #   "camera_head"    its "Neck/Head" a Camera (with the head's children)
+#   "walker"         a body that walks as a player's does: its rotation locked, so that it
+#                    stays upright, and never asleep, so that its master sends every step
 func spawn(name: String, variant := "", origin := Vector3()) -> NodePath:
 	var c: Spatial = load(CHARACTER_SCENE).instance()
 	if c.get_script() == null:
@@ -213,6 +247,11 @@ func spawn(name: String, variant := "", origin := Vector3()) -> NodePath:
 			_replace(c.get_node("Nametag"), Spatial.new())
 		"camera_head":
 			_replace(c.get_node("Neck/Head"), Camera.new())
+		"walker":
+			c.axis_lock_angular_x = true
+			c.axis_lock_angular_y = true
+			c.axis_lock_angular_z = true
+			c.can_sleep = false
 		"":
 			pass
 		_:
@@ -225,6 +264,42 @@ func spawn(name: String, variant := "", origin := Vector3()) -> NodePath:
 	return c.get_path()
 
 
+# Puts a machine with a "SteerArea" (res://mp/machine.tscn) at `origin` in the world, under its
+# "Machines", for a use ray to find.
+func add_machine(name: String, origin := Vector3()) -> NodePath:
+	var m: Spatial = load(MACHINE_SCENE).instance()
+	m.name = name
+	m.transform.origin = origin
+	_world_holder("Machines").add_child(m)
+	return m.get_path()
+
+
+# Puts an instance of a scene (a floor, say) at `origin` in the world, under its "Fixtures".
+func add_fixture(scene: String, origin := Vector3()) -> NodePath:
+	var f: Spatial = load(scene).instance()
+	f.transform.origin = origin
+	_world_holder("Fixtures").add_child(f)
+	return f.get_path()
+
+
+# What the character's use ray hits: the path of its collider, or null.
+func use_ray_target(char_name: String):
+	var ray: RayCast = ch(char_name).get_node("Neck/Head/UseRay")
+	if not ray.is_colliding() or not is_instance_valid(ray.get_collider()):
+		return null
+	return ray.get_collider().get_path()
+
+
+# The world's child `holder_name`, a Spatial made on first use; reset frees it.
+func _world_holder(holder_name: String) -> Spatial:
+	var holder = world.get_node_or_null(holder_name)
+	if holder == null:
+		holder = Spatial.new()
+		holder.name = holder_name
+		world.add_child(holder)
+	return holder
+
+
 func _replace(old: Node, new: Node):
 	new.name = old.name
 	old.replace_by(new)
@@ -233,11 +308,7 @@ func _replace(old: Node, new: Node):
 
 # Gives a character a machine on this peer, through its own take_control_of_machine.
 func give_machine(char_name: String) -> NodePath:
-	var holder = world.get_node_or_null("Machines")
-	if holder == null:
-		holder = Spatial.new()
-		holder.name = "Machines"
-		world.add_child(holder)
+	var holder := _world_holder("Machines")
 	var m := RigidBody.new()
 	m.name = "MachineOf" + char_name
 	m.mode = RigidBody.MODE_STATIC
@@ -324,15 +395,19 @@ func use_bare_world():
 
 # --- between cases -----------------------------------------------------------------------
 
-# Frees every character and machine, brings the world back to /root/GAMEWORLD and clears its
-# record.
+# Holds physics still, lets go of every input action, frees every character, machine and
+# fixture, brings the world back to /root/GAMEWORLD and clears its record.
 func reset():
+	set_physics(false)
+	for action in InputMap.get_actions():
+		Input.action_release(action)
 	world.reset()   # first, to bring the camera home: it may hang under a character
 	_free_children(characters)
-	var machines = world.get_node_or_null("Machines")
-	if machines != null:
-		world.remove_child(machines)
-		machines.free()
+	for holder_name in ["Machines", "Fixtures"]:
+		var holder = world.get_node_or_null(holder_name)
+		if holder != null:
+			world.remove_child(holder)
+			holder.free()
 	var root := get_tree().root
 	var bare = root.get_node_or_null("GAMEWORLD")
 	if bare != null and bare != world:
