@@ -34,7 +34,7 @@ void report_failed_call(const char *kind, const String &method, const Object *re
     }
     const Node *node = Object::cast_to<Node>(receiver);
     CharString name = method.utf8();
-    CharString where = (node != nullptr ? String(node->get_path()) : receiver->get_class()).utf8();
+    CharString where = (node != nullptr ? describe_node(node) : receiver->get_class()).utf8();
     char message[512];
     std::snprintf(message, sizeof(message), "%s of '%s' on %s failed: %s", kind, name.get_data(), where.get_data(),
                   call_error_text(error.error));
@@ -63,6 +63,13 @@ void Object::call_deferred(const String &method, const Array &args) const {
     godot_variant_call_error error;
     ___mb_call_deferred.call(_owner, {Variant(method)}, args, error);
     report_failed_call("call_deferred", method, this, error);
+}
+
+String describe_node(const Node *node) {
+    if (node == nullptr) {
+        return "(no node)";
+    }
+    return node->is_inside_tree() ? String(node->get_path()) : "\"" + node->get_name() + "\" (outside the tree)";
 }
 
 void Node::rpc(const String &method, const Array &args) const {

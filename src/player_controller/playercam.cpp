@@ -39,7 +39,7 @@ T *PlayerCam::find_mode_node(Node *new_parent, const char *name) {
     T *found = Object::cast_to<T>(new_parent->find_node(name, true, false));
     if (found == nullptr) {
         ERR_PRINT("attach: no " + String(T::___get_class_name()) + " named \"" + String(name) + "\" under " +
-                  String(new_parent->get_path()));
+                  describe_node(new_parent));
     }
     return found;
 }
@@ -59,7 +59,7 @@ Node *PlayerCam::parent_after_pending_move() {
 void PlayerCam::attach(Node *new_parent, String c_mode, String extra_path) {
     ERR_FAIL_NULL_MSG(new_parent, "attach: the new parent is no node; the camera stays where it is");
     Node *target = new_parent->get_node_or_null(NodePath(extra_path));
-    ERR_FAIL_NULL_MSG(target, "attach: no node at \"" + extra_path + "\" under " + String(new_parent->get_path()) +
+    ERR_FAIL_NULL_MSG(target, "attach: no node at \"" + extra_path + "\" under " + describe_node(new_parent) +
                                   "; the camera stays where it is");
 
     Node *old_parent = parent_after_pending_move();

@@ -144,7 +144,7 @@ int64_t PlayerController::rpc_sender() const {
 bool PlayerController::refuse_sender(const char *method, bool allowed) const {
     if (!allowed) {
         ERR_PRINT(String(method) + ": refused a call from peer " + String::num_int64(rpc_sender()) +
-                  ", which may not make it, for " + String(get_path()));
+                  ", which may not make it, for " + describe_node(this));
     }
     return !allowed;
 }
@@ -168,7 +168,7 @@ void PlayerController::_ready() {
     nametag = get_node<Label3D>("Nametag");
     nav = get_node<NavigationAgent>("NavigationAgent");
     if (head == nullptr || neck == nullptr || useray == nullptr || nametag == nullptr) {
-        ERR_PRINT("_ready: " + String(get_path()) +
+        ERR_PRINT("_ready: " + describe_node(this) +
                   " lacks one of Neck, Neck/Head (Spatial), Neck/Head/UseRay (RayCast), Nametag (Label3D)");
     }
 
@@ -363,7 +363,7 @@ void PlayerController::_physics_process(float delta) {
 bool PlayerController::on_floor_test() {
     RayCast *feet = get_node<RayCast>("Feet");
     if (feet == nullptr) {
-        ERR_PRINT_ONCE("on_floor_test: " + String(get_path()) + " has no RayCast \"Feet\"; only its contacts count");
+        ERR_PRINT_ONCE("on_floor_test: " + describe_node(this) + " has no RayCast \"Feet\"; only its contacts count");
     }
     if (feet != nullptr && feet->is_colliding()) {
         is_on_floor = true;
@@ -467,7 +467,7 @@ bool PlayerController::on_live_ladder() {
         return false;
     }
     if (Object::from_instance_id(ladder_m_id) == nullptr) {
-        ERR_PRINT("the ladder was freed during the climb; " + String(get_path()) + " lets go");
+        ERR_PRINT("the ladder was freed during the climb; " + describe_node(this) + " lets go");
         ladder_m = nullptr;
         ladder_m_id = 0;
         set_gravity_scale(1.0f);
@@ -478,9 +478,9 @@ bool PlayerController::on_live_ladder() {
 
 void PlayerController::mount_ladder(Spatial *target_ladder) {
     ERR_FAIL_NULL_MSG(target_ladder, "mount_ladder: no ladder given");
-    ERR_FAIL_COND_MSG(on_live_ladder(), "mount_ladder: " + String(get_path()) + " is on a ladder already");
+    ERR_FAIL_COND_MSG(on_live_ladder(), "mount_ladder: " + describe_node(this) + " is on a ladder already");
     Spatial *bottom = target_ladder->get_node<Spatial>("BOTTOM");
-    ERR_FAIL_NULL_MSG(bottom, "mount_ladder: the ladder " + String(target_ladder->get_path()) +
+    ERR_FAIL_NULL_MSG(bottom, "mount_ladder: the ladder " + describe_node(target_ladder) +
                                   " has no Spatial \"BOTTOM\"");
     ERR_FAIL_COND_MSG(!target_ladder->has_method("get_nearest_point_to_route"),
                       "mount_ladder: the ladder has no get_nearest_point_to_route");
@@ -505,7 +505,7 @@ void PlayerController::mount_ladder(Spatial *target_ladder) {
 }
 
 void PlayerController::climb_ladder(float delta) {
-    ERR_FAIL_COND_MSG(!on_live_ladder(), "climb_ladder: " + String(get_path()) + " is on no ladder");
+    ERR_FAIL_COND_MSG(!on_live_ladder(), "climb_ladder: " + describe_node(this) + " is on no ladder");
     Node *ladder = ladder_m->get_parent();
     ERR_FAIL_COND_MSG(ladder == nullptr || !ladder->has_method("get_climb_scalar"),
                       "climb_ladder: the ladder has no get_climb_scalar; the step is skipped");
@@ -523,7 +523,7 @@ void PlayerController::climb_ladder(float delta) {
 }
 
 void PlayerController::leave_ladder() {
-    ERR_FAIL_COND_MSG(!on_live_ladder(), "leave_ladder: " + String(get_path()) + " is on no ladder");
+    ERR_FAIL_COND_MSG(!on_live_ladder(), "leave_ladder: " + describe_node(this) + " is on no ladder");
     const Vector3 s = get_global_transform().origin;
     Node *ladder = ladder_m->get_parent();
     Spatial *top = ladder != nullptr ? ladder->get_node<Spatial>("TOP") : nullptr;
@@ -595,7 +595,7 @@ void PlayerController::_process(float _delta) {
 // line, when there is none or its scripts have freed it.
 RigidBody *PlayerController::live_machine(const char *step) const {
     if (machine == nullptr || Object::from_instance_id(machine_id) == nullptr) {
-        ERR_PRINT(String(step) + ": " + String(get_path()) + " controls no machine that still exists; skipped");
+        ERR_PRINT(String(step) + ": " + describe_node(this) + " controls no machine that still exists; skipped");
         return nullptr;
     }
     return machine;
@@ -658,7 +658,7 @@ void PlayerController::lose_machine() {
 Dictionary PlayerController::get_init_info() {
     Label3D *tag = get_node<Label3D>("Nametag");
     if (tag == nullptr) {
-        ERR_PRINT("get_init_info: " + String(get_path()) + " has no Label3D \"Nametag\"; its text is left empty");
+        ERR_PRINT("get_init_info: " + describe_node(this) + " has no Label3D \"Nametag\"; its text is left empty");
     }
     Dictionary info;
     info["linear_velocity"] = get_linear_velocity();
@@ -675,7 +675,7 @@ void PlayerController::mp_init(Dictionary init_info) {
     for (int i = 0; i < keys.size(); i++) {
         const String name = keys[i];
         if (names_node_identity(name)) {
-            ERR_PRINT("mp_init: refused to set \"" + name + "\" on " + String(get_path()) +
+            ERR_PRINT("mp_init: refused to set \"" + name + "\" on " + describe_node(this) +
                       ": an init info carries state, not what the node is");
             continue;
         }

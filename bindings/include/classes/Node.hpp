@@ -44,4 +44,8 @@ public:
     void rpc_id(int64_t peer_id, const String &method, const Array &args = Array()) const;
 };
 
+// A node as an error line names it: its path inside the tree, its name outside
+// (asking the engine for the path of a node outside the tree is an error itself).
+String describe_node(const Node *node);
+
 }  // namespace godot
