@@ -47,10 +47,7 @@ if [[ ! -f $LIBRARY ]]; then
     echo "0 passed, 1 failed"
     exit 1
 fi
-# Copied under a temporary name and moved into place, so an engine that has the
-# library loaded at this moment keeps its own file.
-cp -- "$LIBRARY" "$PROJECT_DIR/bin/.libplayer_controller.so.new"
-mv -f -- "$PROJECT_DIR/bin/.libplayer_controller.so.new" "$PROJECT_DIR/bin/libplayer_controller.so"
+"$REPO_ROOT/tools/install_addon.sh" "$PROJECT_DIR"
 
 log="$(mktemp "${TMPDIR:-/tmp}/engine-tests.XXXXXX.log")"
 keep_log=0

@@ -25,12 +25,12 @@ if [[ ! -f $LIBRARY ]]; then
     echo "0 passed, 1 failed"
     exit 1
 fi
-# The engines run a private copy of the test project with the library copied into it: a build or
-# another test run that rewrites tests/project/bin/ meanwhile cannot change the code they run.
+# The engines run a private copy of the test project with the addon installed into it: a build
+# or another test run that rewrites the addon meanwhile cannot change the code they run.
 work="$(mktemp -d "${TMPDIR:-/tmp}/mp-tests.XXXXXX")"
 trap 'rm -rf -- "$work"' EXIT
 cp -R -- "$REPO_ROOT/tests/project" "$work/project"
-cp -- "$LIBRARY" "$work/project/bin/"
+"$REPO_ROOT/tools/install_addon.sh" "$work/project"
 
 # Fetch the engine now if it is not there yet, so that its download is not part of the run.
 "$REPO_ROOT/tools/godot.sh" --which >&2

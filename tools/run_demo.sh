@@ -30,7 +30,6 @@ readonly SCRIPT_DIR REPO_ROOT
 readonly GODOT_SH="$REPO_ROOT/tools/godot.sh"
 readonly BUILD_DIR="$REPO_ROOT/build"
 readonly LIBRARY="$BUILD_DIR/lib/libplayer_controller.so"
-readonly ADDON="$REPO_ROOT/addons/player_controller"
 readonly DEMO="$REPO_ROOT/demo"
 readonly OUT="$BUILD_DIR/demo"
 
@@ -80,14 +79,11 @@ build_library() {
     [[ -f $LIBRARY ]] || die "the build made no $LIBRARY"
 }
 
-# The addon as a user would install it: the built library goes into the addon's bin/,
-# and the whole addon folder is copied into the project (demo/addons/ is not in git).
+# The addon as a user would install it: its files and the built library are copied
+# into the project (demo/addons/ is not in git).
 install_addon() {
-    mkdir -p "$ADDON/bin"
-    cp -f "$LIBRARY" "$ADDON/bin/"
     rm -rf "$DEMO/addons/player_controller"
-    mkdir -p "$DEMO/addons"
-    cp -R "$ADDON" "$DEMO/addons/"
+    "$REPO_ROOT/tools/install_addon.sh" "$DEMO"
 }
 
 # A UDP port that nothing on 127.0.0.1 uses now (ENet speaks UDP).

@@ -21,7 +21,7 @@ extends Node
 
 const WORLD_SCENE := "res://world/world.tscn"
 const CHARACTER_SCENE := "res://scenes/character.tscn"
-const CHARACTER_SCRIPT := preload("res://bin/PlayerController.gdns")
+const CHARACTER_SCRIPT := preload("res://addons/player_controller/PlayerController.gdns")
 const PeerMirror := preload("res://lib/peer_mirror.gd")
 
 # The input actions that PlayerController reads.

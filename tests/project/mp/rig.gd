@@ -30,7 +30,7 @@
 extends Node
 
 const CHARACTER_SCENE := "res://scenes/character.tscn"
-const CHARACTER_SCRIPT := "res://bin/PlayerController.gdns"
+const CHARACTER_SCRIPT := "res://addons/player_controller/PlayerController.gdns"
 const WEAPON_SCENE := "res://scenes/weapons/w_Rockets.tscn"
 const WORLD_SCENE := "res://world/world.tscn"
 const MachineScript := preload("res://mp/machine.gd")

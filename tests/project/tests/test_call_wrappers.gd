@@ -2,8 +2,8 @@
 # arguments, and arguments of the wrong kind.
 extends "res://lib/test_case.gd"
 
-const PlayerCamScript := preload("res://bin/PlayerCam.gdns")
-const PlayerControllerScript := preload("res://bin/PlayerController.gdns")
+const PlayerCamScript := preload("res://addons/player_controller/PlayerCam.gdns")
+const PlayerControllerScript := preload("res://addons/player_controller/PlayerController.gdns")
 const CHARACTER := "res://scenes/character.tscn"
 
 # Values that no `_input` can take for an input event.

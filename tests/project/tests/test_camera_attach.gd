@@ -3,7 +3,7 @@
 # turns, and the new parent's own body no longer clips the view.
 extends "res://lib/test_case.gd"
 
-const PlayerCamScript := preload("res://bin/PlayerCam.gdns")
+const PlayerCamScript := preload("res://addons/player_controller/PlayerCam.gdns")
 const CHARACTER := "res://scenes/character.tscn"
 const WORLD := "res://scenes/world.tscn"
 

@@ -3,7 +3,7 @@
 # character is in a tree.
 extends "res://lib/test_case.gd"
 
-const PlayerControllerScript := preload("res://bin/PlayerController.gdns")
+const PlayerControllerScript := preload("res://addons/player_controller/PlayerController.gdns")
 
 const DEFAULTS := [
 	["team", "RED"],

@@ -2,8 +2,8 @@
 # methods and their properties as the engine lists them.
 extends "res://lib/test_case.gd"
 
-const PlayerCamScript := preload("res://bin/PlayerCam.gdns")
-const PlayerControllerScript := preload("res://bin/PlayerController.gdns")
+const PlayerCamScript := preload("res://addons/player_controller/PlayerCam.gdns")
+const PlayerControllerScript := preload("res://addons/player_controller/PlayerController.gdns")
 
 const CAM_METHODS := [
 	"_ready", "_input", "attach", "mouse_firstperson", "mouse_thirdperson", "mouse_arm",

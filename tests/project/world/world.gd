@@ -83,7 +83,7 @@ func reset():
 	if not is_instance_valid(cam):
 		cam = ClippedCamera.new()
 		cam.name = "PlayerCam"
-		cam.set_script(load("res://bin/PlayerCam.gdns"))
+		cam.set_script(load("res://addons/player_controller/PlayerCam.gdns"))
 		add_child(cam)
 	elif cam.get_parent() != self:
 		if cam.get_parent() != null:

@@ -3,8 +3,8 @@
 # engine's way, a world with a floor, and a network peer of this process alone.
 extends "res://lib/test_case.gd"
 
-const PlayerCamScript := preload("res://bin/PlayerCam.gdns")
-const PlayerControllerScript := preload("res://bin/PlayerController.gdns")
+const PlayerCamScript := preload("res://addons/player_controller/PlayerCam.gdns")
+const PlayerControllerScript := preload("res://addons/player_controller/PlayerController.gdns")
 const InputProbe := preload("res://windowed/lib/input_probe.gd")
 const TransformWrites := preload("res://windowed/lib/transform_writes.gd")
 const WorldStub := preload("res://windowed/lib/world_stub.gd")
