@@ -628,9 +628,9 @@ def load_cases(words):
     for file in sorted(os.listdir(SCENARIOS)):
         if not (file.startswith("test_") and file.endswith(".py")):
             continue
-        spec = importlib.util.spec_from_file_location("mp_" + file[:-3], os.path.join(SCENARIOS, file))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("mp_" + file[:-3], os.path.join(SCENARIOS, file))
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         for name, function in vars(module).items():
             if name.startswith("test_") and inspect.isfunction(function):
                 case_id = "%s::%s" % (file[:-3], name)
