@@ -91,3 +91,29 @@ def test_the_legitimate_sender_is_obeyed(rig, t):
             t.state(peer, "Char1", **{field: value})
         for peer in rig.peers:
             t.errors(rig, peer, 0, method, sender.id)
+
+
+def not_remote_callable(rig):
+    server = rig.server
+    return [
+        # what, method, arguments, the field that would change if the call ran
+        ("the server applies an init info by rpc", "mp_init", [{"health": 5}], "health"),
+        ("the server asks for the hand-back by rpc", "deselect_character", [], "master"),
+    ]
+
+
+# A method that is no remote method is refused by the engine itself, whoever sends it.
+def test_a_method_that_is_not_remote_callable_does_not_run_on_any_peer(rig, t):
+    for what, method, args, field in not_remote_callable(rig):
+        rig.begin_case()
+        t.row = what
+        given_to_client_1(rig)
+        before = rig.all_states("Char1")
+
+        rig.server.rpc("Char1", method, *args)
+        rig.settle()
+
+        for peer in rig.clients:
+            t.equal(peer, field + " of Char1", before[peer.name].get(field), peer.state("Char1").get(field))
+            t.calls(peer, [])
+            t.errors(rig, peer, None, method)
