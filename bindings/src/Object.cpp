@@ -69,7 +69,11 @@ String describe_node(const Node *node) {
     if (node == nullptr) {
         return "(no node)";
     }
-    return node->is_inside_tree() ? String(node->get_path()) : "\"" + node->get_name() + "\" (outside the tree)";
+    if (node->is_inside_tree()) {
+        return node->get_path();
+    }
+    const String name = node->get_name();
+    return (name.empty() ? "a " + node->get_class() : "\"" + name + "\"") + " outside the tree";
 }
 
 void Node::rpc(const String &method, const Array &args) const {

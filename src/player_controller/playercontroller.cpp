@@ -191,6 +191,8 @@ void PlayerController::_ready() {
 }
 
 void PlayerController::set_net_owner(Variant owner_id) {
+    // The peer's own id, which decides the client steps, comes from the scene tree.
+    ERR_FAIL_COND_MSG(!is_inside_tree(), "set_net_owner needs the scene tree; " + describe_node(this) + " keeps its owner");
     const int64_t sender = rpc_sender();
     const bool hand_back = sender == get_network_master() && owner_id == Variant(1);
     if (refuse_sender("set_net_owner", sender == 0 || sender == 1 || hand_back)) {
