@@ -5,7 +5,7 @@ extends "res://lib/test_case.gd"
 
 const PlayerCamScript := preload("res://addons/player_controller/PlayerCam.gdns")
 const CHARACTER := "res://scenes/character.tscn"
-const WORLD := "res://scenes/world.tscn"
+const WORLD := "res://world/world.tscn"
 
 const ARM_START := Vector3(95, 10, 0)
 const HEAD_START := Vector3(20, 30, 40)
