@@ -91,6 +91,19 @@ func renew_fixture() -> void:
 	tree.root.add_child(fixture)
 
 
+# The look nodes of the character fixture (res://scenes/character.tscn).
+func arm_of(character: Node) -> Spatial:
+	return character.get_node("Neck/SpringArm") as Spatial
+
+
+func head_of(character: Node) -> Spatial:
+	return character.get_node("Neck/Head") as Spatial
+
+
+func neck_of(character: Node) -> Spatial:
+	return character.get_node("Neck") as Spatial
+
+
 # Called by the runner after the case.
 func release() -> void:
 	if is_instance_valid(fixture):

@@ -109,10 +109,10 @@ func test_mode_picks_the_nodes_that_the_mouse_turns():
 
 		camera.call("mouse_thirdperson")
 		var what: String = "mode \"%s\": " % row[0]
-		expect_near(_arm(character).rotation_degrees, row[1], what + "SpringArm rotation")
-		expect_near(_head(character).rotation_degrees, row[2], what + "Head rotation")
-		expect_near(_neck(character).rotation_degrees, row[3], what + "Neck rotation")
-		for pair in [[_arm(before), ARM_START], [_head(before), HEAD_START], [_neck(before), NECK_START]]:
+		expect_near(arm_of(character).rotation_degrees, row[1], what + "SpringArm rotation")
+		expect_near(head_of(character).rotation_degrees, row[2], what + "Head rotation")
+		expect_near(neck_of(character).rotation_degrees, row[3], what + "Neck rotation")
+		for pair in [[arm_of(before), ARM_START], [head_of(before), HEAD_START], [neck_of(before), NECK_START]]:
 			expect_near(pair[0].rotation_degrees, pair[1], what + "the former character's %s rotation" % pair[0].name)
 
 
@@ -181,21 +181,9 @@ func _posed_character() -> Spatial:
 
 
 func _pose(character: Spatial) -> void:
-	_arm(character).rotation_degrees = ARM_START
-	_head(character).rotation_degrees = HEAD_START
-	_neck(character).rotation_degrees = NECK_START
-
-
-func _arm(character: Node) -> Spatial:
-	return character.get_node("Neck/SpringArm") as Spatial
-
-
-func _head(character: Node) -> Spatial:
-	return character.get_node("Neck/Head") as Spatial
-
-
-func _neck(character: Node) -> Spatial:
-	return character.get_node("Neck") as Spatial
+	arm_of(character).rotation_degrees = ARM_START
+	head_of(character).rotation_degrees = HEAD_START
+	neck_of(character).rotation_degrees = NECK_START
 
 
 func _count_signal(name: String) -> void:

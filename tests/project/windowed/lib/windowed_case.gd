@@ -42,18 +42,6 @@ func posed_character(arm := Vector3.ZERO, head := Vector3.ZERO, neck := Vector3.
 	return character
 
 
-func arm_of(character: Node) -> Spatial:
-	return character.get_node("Neck/SpringArm") as Spatial
-
-
-func head_of(character: Node) -> Spatial:
-	return character.get_node("Neck/Head") as Spatial
-
-
-func neck_of(character: Node) -> Spatial:
-	return character.get_node("Neck") as Spatial
-
-
 # Gives a look node a counter of the writes of its local transform (`node.writes`).
 func count_writes(node: Spatial) -> Spatial:
 	var kept := node.transform
