@@ -157,6 +157,14 @@ Node *PlayerController::world_child(const char *path) const {
     return child;
 }
 
+// Hands the world's camera to `new_parent` by its `attach`; `step` names the
+// caller in the error line when the world handed out no camera.
+void PlayerController::attach_camera(const char *step, Node *new_parent, const char *c_mode,
+                                     const char *extra_path) {
+    ERR_FAIL_NULL_MSG(cam, String(step) + ": the world handed out no camera");
+    cam->call("attach", Array::make(new_parent, c_mode, extra_path));
+}
+
 Spatial *PlayerController::get_head() { return head; }
 
 Spatial *PlayerController::get_neck() { return neck; }
@@ -217,11 +225,7 @@ void PlayerController::set_net_owner(Variant owner_id) {
         }
         world->call("set_player_char", Array::make(this));
         is_player = true;
-        if (cam != nullptr) {
-            cam->call("attach", Array::make(this, "FIRSTPERSON", "./Neck/Head"));
-        } else {
-            ERR_PRINT("set_net_owner: the world handed out no camera");
-        }
+        attach_camera("set_net_owner", this, "FIRSTPERSON", "./Neck/Head");
     } else {
         if (nametag != nullptr) {
             nametag->set_visible(true);
@@ -240,11 +244,7 @@ void PlayerController::deselect_character() {
     ERR_FAIL_NULL_MSG(world, "deselect_character: the character has no world node");
     world->call("set_player_char", Array::make("NULL"));
     if (int(world->call("get_client_id")) != 1) {
-        if (cam != nullptr) {
-            cam->call("attach", Array::make(world, "STATIC", "./DEFAULTCAM"));
-        } else {
-            ERR_PRINT("deselect_character: the world handed out no camera");
-        }
+        attach_camera("deselect_character", world, "STATIC", "./DEFAULTCAM");
     }
     rpc("set_net_owner", Array::make(1));
 }
@@ -644,11 +644,7 @@ void PlayerController::take_control_of_machine(RigidBody *slave_machine) {
 
 void PlayerController::lose_machine() {
     if (is_network_master()) {
-        if (cam != nullptr) {
-            cam->call("attach", Array::make(this, "FIRSTPERSON", "./Neck/Head"));
-        } else {
-            ERR_PRINT("lose_machine: the world handed out no camera");
-        }
+        attach_camera("lose_machine", this, "FIRSTPERSON", "./Neck/Head");
     }
     controlling_machine = false;
     machine = nullptr;

@@ -76,6 +76,7 @@ private:
     RigidBody *live_machine(const char *step) const;
     bool refuse_sender(const char *method, bool allowed) const;
     Node *world_child(const char *path) const;
+    void attach_camera(const char *step, Node *new_parent, const char *c_mode, const char *extra_path);
 
 public:
 
