@@ -14,6 +14,7 @@ BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 SUITES=(
     "unit|ctest --test-dir $BUILD_DIR --output-on-failure"
     "engine|$ROOT/tests/run_engine_tests.sh"
+    "lifetime|$ROOT/tests/run_lifetime_tests.sh"
     "windowed|$ROOT/tests/run_windowed_tests.sh"
     "multiplayer|$ROOT/tests/run_mp_tests.sh"
     "demo|$ROOT/tools/run_demo.sh --scripted"

@@ -15,9 +15,11 @@
 # case (start-up, exit) fails the run as the case "(outside any case)".
 #
 # Environment: ENGINE_TEST_TIMEOUT (seconds, default 300) bounds the whole engine run.
-# ENGINE_TEST_DIR (a res:// folder, default res://tests) picks another folder of test scripts,
-# and ENGINE_TEST_WINDOWED=1 runs them in the windowed engine on $DISPLAY (GLES2, no audio);
-# tests/run_windowed_tests.sh sets both and brings its own X server.
+# ENGINE_TEST_DIR (a res:// folder, default res://tests) picks another folder of test scripts;
+# ENGINE_TEST_ONLY (a case id, "<script>::<case>") runs that case alone, ENGINE_TEST_ROW (K)
+# only the row K of its table (see runner.gd); ENGINE_TEST_WINDOWED=1 runs them in the
+# windowed engine on $DISPLAY (GLES2, no audio); tests/run_windowed_tests.sh sets that and
+# ENGINE_TEST_DIR and brings its own X server.
 
 set -euo pipefail
 
@@ -38,7 +40,16 @@ if [[ ${ENGINE_TEST_WINDOWED:-0} == 1 ]]; then
     engine_args=(--video-driver GLES2 --audio-driver Dummy)
 fi
 if [[ -n ${ENGINE_TEST_DIR:-} ]]; then
-    user_args=(-- --tests-dir "$TEST_DIR")
+    user_args+=(--tests-dir "$TEST_DIR")
+fi
+if [[ -n ${ENGINE_TEST_ONLY:-} ]]; then
+    user_args+=(--only "$ENGINE_TEST_ONLY")
+fi
+if [[ -n ${ENGINE_TEST_ROW:-} ]]; then
+    user_args+=(--row "$ENGINE_TEST_ROW")
+fi
+if (( ${#user_args[@]} )); then
+    user_args=(-- "${user_args[@]}")
 fi
 
 if [[ ! -f $LIBRARY ]]; then

@@ -49,7 +49,7 @@ T *PlayerCam::find_mode_node(Node *new_parent, const char *name) {
 // the second move would fail, leaving the camera under the first target.
 Node *PlayerCam::parent_after_pending_move() {
     if (pending_frame == Engine::get_singleton()->get_idle_frames()) {
-        if (Node *pending = Object::cast_to<Node>(Object::from_instance_id(pending_parent_id))) {
+        if (Node *pending = pending_parent.get()) {
             return pending;
         }
     }
@@ -95,7 +95,7 @@ void PlayerCam::attach(Node *new_parent, String c_mode, String extra_path) {
         add_exception(new_parent);
     }
     target->call_deferred("add_child", Array::make(this));
-    pending_parent_id = target->get_instance_id();
+    pending_parent = target;
     pending_frame = Engine::get_singleton()->get_idle_frames();
     // At once, so the camera lands on the new parent's origin facing its way.
     set_transform(Transform::IDENTITY);
@@ -110,6 +110,7 @@ void PlayerCam::_input(Ref<InputEvent> event) {
         return;
     }
     mouse_axis = motion->get_relative();
+    let_go_of_freed_mode_nodes();
 
     if (mode == "FIRSTPERSON") {
         mouse_firstperson();
@@ -121,6 +122,15 @@ void PlayerCam::_input(Ref<InputEvent> event) {
     } else if (mode == "FREECAM") {
         mouse_freecam();
     }
+}
+
+// The nodes of the mode belong to the node the camera was attached to, which
+// the game may free while the camera lives on elsewhere: each is reported once
+// and then left alone, as a node that attach did not find.
+void PlayerCam::let_go_of_freed_mode_nodes() {
+    head.get_or_report_freed("\"Head\"", this);
+    neck.get_or_report_freed("\"Neck\"", this);
+    arm.get_or_report_freed("\"SpringArm\"", this);
 }
 
 void PlayerCam::mouse_firstperson() {

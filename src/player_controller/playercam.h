@@ -20,19 +20,20 @@ class PlayerCam : public ClippedCamera {
 
 private:
     String mode;
-    Spatial *head = nullptr;
-    Spatial *neck = nullptr;
-    RigidBody *player = nullptr;
-    SpringArm *arm = nullptr;
+    ObjectHandle<Spatial> head;
+    ObjectHandle<Spatial> neck;
+    ObjectHandle<RigidBody> player;
+    ObjectHandle<SpringArm> arm;
     Vector2 mouse_axis;
     float mouse_sensitivity;
 
     // Where an attach earlier in this frame will put the camera once its
     // deferred move runs: a second attach must move it on from there.
-    int64_t pending_parent_id = 0;
+    ObjectHandle<Node> pending_parent;
     int64_t pending_frame = -1;
 
     Node *parent_after_pending_move();
+    void let_go_of_freed_mode_nodes();
     template <typename T>
     T *find_mode_node(Node *new_parent, const char *name);
 

@@ -158,10 +158,10 @@ Node *PlayerController::world_child(const char *path) const {
 }
 
 // Hands the world's camera to `new_parent` by its `attach`; `step` names the
-// caller in the error line when the world handed out no camera.
+// caller in the error line when there is no camera (none handed out, or freed).
 void PlayerController::attach_camera(const char *step, Node *new_parent, const char *c_mode,
                                      const char *extra_path) {
-    ERR_FAIL_NULL_MSG(cam, String(step) + ": the world handed out no camera");
+    ERR_FAIL_NULL_MSG(cam, String(step) + ": the world handed out no camera, or it has been freed");
     cam->call("attach", Array::make(new_parent, c_mode, extra_path));
 }
 
@@ -207,28 +207,29 @@ void PlayerController::set_net_owner(Variant owner_id) {
         return;
     }
 
-    if (nametag != nullptr) {
-        nametag->set_text("");
+    Label3D *tag = nametag.get_or_report_freed("name tag", this);
+    if (tag != nullptr) {
+        tag->set_text("");
     }
     set_network_master(int64_t(owner_id), true);
     ERR_FAIL_NULL_MSG(world, "set_net_owner: the character has no world node");
-    if (owner_id != Variant(1) && nametag != nullptr) {
-        nametag->set_text(String(world->call("get_players_info", Array::make(owner_id, 0))));
+    if (owner_id != Variant(1) && tag != nullptr) {
+        tag->set_text(String(world->call("get_players_info", Array::make(owner_id, 0))));
     }
 
     if (get_tree()->get_network_unique_id() == 1) {
         return;  // the server plays no character itself
     }
     if (owner_id == world->call("get_client_id")) {
-        if (nametag != nullptr) {
-            nametag->set_visible(false);
+        if (tag != nullptr) {
+            tag->set_visible(false);
         }
         world->call("set_player_char", Array::make(this));
         is_player = true;
         attach_camera("set_net_owner", this, "FIRSTPERSON", "./Neck/Head");
     } else {
-        if (nametag != nullptr) {
-            nametag->set_visible(true);
+        if (tag != nullptr) {
+            tag->set_visible(true);
         }
         is_player = false;
     }
@@ -237,16 +238,21 @@ void PlayerController::set_net_owner(Variant owner_id) {
     }
 }
 
-void PlayerController::deselect_character() {
+void PlayerController::deselect_character() { hand_back(); }
+
+// The steps of deselect_character; true when they parked the camera.
+bool PlayerController::hand_back() {
     if (!is_network_master()) {
-        return;
+        return false;
     }
-    ERR_FAIL_NULL_MSG(world, "deselect_character: the character has no world node");
+    ERR_FAIL_NULL_V_MSG(world, false, "deselect_character: the character has no world node");
     world->call("set_player_char", Array::make("NULL"));
-    if (int(world->call("get_client_id")) != 1) {
+    const bool parks = int(world->call("get_client_id")) != 1;
+    if (parks) {
         attach_camera("deselect_character", world, "STATIC", "./DEFAULTCAM");
     }
     rpc("set_net_owner", Array::make(1));
+    return parks;
 }
 
 void PlayerController::remove_dead_character() {
@@ -254,13 +260,30 @@ void PlayerController::remove_dead_character() {
     if (refuse_sender("remove_dead_character", sender == 0 || sender == 1 || sender == get_network_master())) {
         return;
     }
-    if (is_network_master() && machine != nullptr) {
+    if (is_network_master() && !machine.empty()) {
         if (RigidBody *held = live_machine("remove_dead_character")) {
             held->call("relinquish_control");
         }
     }
-    deselect_character();
+    // The world's camera outlives every character: a copy that the hand-back
+    // does not park from may still carry it (a new owner leaves the camera
+    // where it is).
+    if (!hand_back()) {
+        park_camera_if_carried();
+    }
     queue_free();
+}
+
+// Parks the world's camera at its "DEFAULTCAM", as a hand-back does, when it
+// hangs under this character, which is about to be freed.
+void PlayerController::park_camera_if_carried() {
+    Camera *carried = cam.get();
+    if (carried == nullptr || !is_a_parent_of(carried)) {
+        return;
+    }
+    ERR_FAIL_NULL_MSG(world, "remove_dead_character: no world node to park the camera at; it goes with " +
+                                 describe_node(this));
+    attach_camera("remove_dead_character", world, "STATIC", "./DEFAULTCAM");
 }
 
 void PlayerController::set_phys_transform(Transform trfrm, Vector3 lvel) {
@@ -465,17 +488,12 @@ void PlayerController::exit_water() { in_water = false; }
 // True while the character rides a tracker that still exists. A ladder freed
 // during the climb takes its tracker along: the climb then ends here.
 bool PlayerController::on_live_ladder() {
-    if (ladder_m == nullptr) {
-        return false;
-    }
-    if (Object::from_instance_id(ladder_m_id) == nullptr) {
+    if (ladder_m.let_go_if_freed()) {
         ERR_PRINT("the ladder was freed during the climb; " + describe_node(this) + " lets go");
-        ladder_m = nullptr;
-        ladder_m_id = 0;
         set_gravity_scale(1.0f);
         return false;
     }
-    return true;
+    return ladder_m != nullptr;
 }
 
 void PlayerController::mount_ladder(Spatial *target_ladder) {
@@ -499,7 +517,6 @@ void PlayerController::mount_ladder(Spatial *target_ladder) {
     tracker->set_global_transform(on_route);
 
     ladder_m = tracker;
-    ladder_m_id = tracker->get_instance_id();
     const Transform t = tracker->get_global_transform();
     set_global_transform(Transform(t.basis.orthonormalized(), t.origin));
     set_linear_velocity(Vector3::ZERO);
@@ -549,7 +566,6 @@ void PlayerController::leave_ladder() {
     set_gravity_scale(1.0f);
     ladder_m->queue_free();
     ladder_m = nullptr;
-    ladder_m_id = 0;
 }
 
 // ---- input, use and machines ----------------------------------------------
@@ -596,11 +612,11 @@ void PlayerController::_process(float _delta) {
 // The machine under control while it still exists; null, with one error
 // line, when there is none or its scripts have freed it.
 RigidBody *PlayerController::live_machine(const char *step) const {
-    if (machine == nullptr || Object::from_instance_id(machine_id) == nullptr) {
+    RigidBody *held = machine.get();
+    if (held == nullptr) {
         ERR_PRINT(String(step) + ": " + describe_node(this) + " controls no machine that still exists; skipped");
-        return nullptr;
     }
-    return machine;
+    return held;
 }
 
 void PlayerController::initiate_use() {
@@ -637,7 +653,6 @@ void PlayerController::initiate_use() {
 
 void PlayerController::take_control_of_machine(RigidBody *slave_machine) {
     machine = slave_machine;
-    machine_id = slave_machine != nullptr ? slave_machine->get_instance_id() : 0;
     ERR_FAIL_NULL_MSG(slave_machine, "take_control_of_machine: no machine given; control does not begin");
     controlling_machine = true;
 }
@@ -648,7 +663,6 @@ void PlayerController::lose_machine() {
     }
     controlling_machine = false;
     machine = nullptr;
-    machine_id = 0;
 }
 
 // ---- init info -------------------------------------------------------------

@@ -25,32 +25,32 @@ class PlayerController : public RigidBody {
 public:
     String team;
     int health;
-    Node *weapon;
-    Spatial *world;
-    Camera *cam = nullptr;
+    ObjectHandle<Node> weapon;
+    ObjectHandle<Spatial> world;
+    ObjectHandle<Camera> cam;
     float mouse_sensitivity;
     float FOV;
     Vector2 mouse_axis;
-    Spatial *head = nullptr;
-    Spatial *neck = nullptr;
-    RayCast *useray = nullptr;
-    Label3D *nametag = nullptr;
+    ObjectHandle<Spatial> head;
+    ObjectHandle<Spatial> neck;
+    ObjectHandle<RayCast> useray;
+    ObjectHandle<Label3D> nametag;
     Vector3 velocity;
     Vector3 direction;
     Vector2 move_axis;
     Vector3 floorspeed;
     bool jumping;
     bool can_jump;
-    NavigationAgent *nav = nullptr;
+    ObjectHandle<NavigationAgent> nav;
     float FLOOR_MAX_ANGLE;
     float jump_height;
     bool in_water;
     float swim_speed;
     float climb_speed;
     bool controlling_machine;
-    RigidBody *machine;
+    ObjectHandle<RigidBody> machine;
     bool is_player;
-    Spatial *ladder_m;
+    ObjectHandle<Spatial> ladder_m;
     PhysicsDirectBodyState *player_state;
     bool is_on_floor;
     Vector3 floor_normal;
@@ -65,11 +65,6 @@ private:
     // The contact normals of the latest physics state, copied while the
     // engine hands the state over: it reuses one state object for every body.
     std::vector<Vector3> contact_normals;
-    // The tracker's instance id tells whether the ladder (and with it the
-    // tracker) has been freed during the climb.
-    int64_t ladder_m_id = 0;
-    // Likewise for the machine under control, which its own scripts may free.
-    int64_t machine_id = 0;
 
     int64_t rpc_sender() const;
     bool on_live_ladder();
@@ -77,6 +72,8 @@ private:
     bool refuse_sender(const char *method, bool allowed) const;
     Node *world_child(const char *path) const;
     void attach_camera(const char *step, Node *new_parent, const char *c_mode, const char *extra_path);
+    bool hand_back();
+    void park_camera_if_carried();
 
 public:
 

@@ -3,6 +3,14 @@
 #
 #   tools/godot.sh --path tests/project --fixed-fps 60 -s res://runner.gd
 #   tools/godot.sh ... -s res://runner.gd -- --tests-dir res://windowed    (another folder)
+#   tools/godot.sh ... -s res://runner.gd -- --only <id> [--row K]  (one case; one row of it)
+#   tools/godot.sh ... -s res://runner.gd -- --list                 (the cases, on stdout)
+#
+# A test script may hold a table of cases as the constant ROWS, an Array whose elements each
+# start with the row's name. Its case runs every row, or with --row K only the row K (then the
+# case's id is "<script>::<case>[<row name>]"), so that a row that may crash the engine can run
+# in an engine process of its own (tests/run_lifetime_tests.sh). --list prints one line per
+# case, "<id>", or for a case of a table script one line per row, "<id>\t<K>".
 #
 # Meant to be run by tests/run_engine_tests.sh, which reads the markers below from stderr,
 # checks the engine error lines of each case and prints the tally. Markers (tab-separated,
@@ -23,22 +31,47 @@ const MAX_CASE_FRAMES := 600
 
 var _case_finished := false
 var _test_dir := DEFAULT_TEST_DIR
+var _only := ""  # the id of the one case to run; "" runs all
+var _row := -1  # the row of a table case to run; -1 runs every row
 
 
 func _initialize() -> void:
-	_test_dir = _test_dir_argument()
+	_test_dir = _user_argument("--tests-dir", DEFAULT_TEST_DIR).trim_suffix("/")
+	_only = _user_argument("--only", "")
+	_row = int(_user_argument("--row", "-1"))
+	if _user_argument("--list", null) != null:
+		_list_cases()
+		quit(0)
+		return
 	_run_all()
 
 
-# The value of "--tests-dir" among the user arguments (after "--"), or the default folder.
-func _test_dir_argument() -> String:
+# The value that follows `option` among the user arguments (after "--"); "" for an option
+# without one, `default` when it is not given.
+func _user_argument(option: String, default):
 	var args := OS.get_cmdline_args()
 	var user := args.find("--")
-	if user >= 0:
-		var at := args.find("--tests-dir", user)
-		if at >= 0 and at + 1 < args.size():
-			return args[at + 1].trim_suffix("/")
-	return DEFAULT_TEST_DIR
+	if user < 0:
+		return default
+	var at := args.find(option, user)
+	if at < 0:
+		return default
+	return args[at + 1] if at + 1 < args.size() and not args[at + 1].begins_with("--") else ""
+
+
+func _list_cases() -> void:
+	for path in _test_scripts():
+		var script = load(path)
+		if script == null or not script.can_instance():
+			continue
+		var rows = script.get_script_constant_map().get("ROWS")
+		for case_name in _case_names(script):
+			var id: String = path.get_file() + "::" + case_name
+			if rows is Array:
+				for k in rows.size():
+					print("%s\t%d" % [id, k])
+			else:
+				print(id)
 
 
 func _run_all() -> void:
@@ -56,7 +89,12 @@ func _run_all() -> void:
 		if not loaded:
 			continue
 		for case_name in _case_names(script):
-			yield(_run_case(script, file + "::" + case_name, case_name), "completed")
+			var id: String = file + "::" + case_name
+			if _only != "" and id != _only:
+				continue
+			if _row >= 0:
+				id += "[%s]" % script.get_script_constant_map()["ROWS"][_row][0]
+			yield(_run_case(script, id, case_name), "completed")
 	_marker("DONE")
 	quit(0)
 
@@ -67,6 +105,7 @@ func _run_case(script: Script, id: String, case_name: String) -> void:
 	var test = script.new()
 	test.tree = self
 	test.case_id = id
+	test.row = _row
 	test.fixture = Spatial.new()
 	test.fixture.name = "Fixture"
 	root.add_child(test.fixture)

@@ -19,6 +19,7 @@ class Node : public Object {
     GODOT_METHOD(Node *, get_child, int64_t)
     GODOT_METHOD(SceneTree *, get_tree)
     GODOT_METHOD(bool, is_inside_tree)
+    GODOT_METHOD(bool, is_a_parent_of, Node *)
     GODOT_METHOD(void, queue_free)
     GODOT_METHOD(String, get_name)
     GODOT_METHOD(void, set_name, const String &)

@@ -12,6 +12,7 @@
 #include "Dictionary.hpp"
 #include "NodePath.hpp"
 #include "Object.hpp"
+#include "ObjectHandle.hpp"
 #include "Ref.hpp"
 #include "String.hpp"
 #include "TagDB.hpp"

@@ -15,6 +15,7 @@ var tree: SceneTree  # the running scene tree
 var fixture: Spatial  # a fresh node under the tree's root for each case; freed afterwards
 
 var case_id := ""  # "<script>::<case>", set by the runner
+var row := -1  # the one row of a table case to run (see runner.gd); -1: every row
 var failures := []  # the failure lines of this case
 var expected_engine_errors := []  # texts that ERROR lines of this case must contain
 var _to_free := []
@@ -59,6 +60,11 @@ func expect_engine_error(text: String) -> void:
 
 func fail(what: String, expected_text: String, got_text: String) -> void:
 	failures.append("%s: %s: expected %s, got %s" % [case_id, what, expected_text, got_text])
+
+
+# The rows of a table case that this run takes: all of them, or the one the runner names.
+func rows_to_run(rows: Array) -> Array:
+	return rows if row < 0 else [rows[row]]
 
 
 # --- fixtures ------------------------------------------------------------------------------

@@ -184,6 +184,31 @@ def test_the_server_removes_a_clients_character_without_a_machine(rig, t):
     removal(rig, t, rig.server, with_machine=False)
 
 
+def test_a_client_plays_its_next_character_after_its_old_one_went_to_another_owner_and_was_removed(rig, t):
+    """Client 1's camera stays on Char1's head when the server gives Char1 away; when the server
+    then removes Char1, client 1 parks the camera at DEFAULTCAM before its copy goes, and the next
+    character that the server gives it carries the camera on its head."""
+    server, a, b = rig.server, rig.clients[0], rig.clients[1]
+    head2 = world_path("Characters", "Char2") + "/Neck/Head"
+    for new_owner in (b, server):
+        rig.begin_case()
+        t.row = "Char1 given to %s" % new_owner
+        rig.spawn("Char1")
+        rig.spawn("Char2")
+        rig.give("Char1", a)
+        server.rpc("Char1", "set_net_owner", new_owner.id)
+        rig.settle()
+        t.equal(a, "the camera's parent once Char1 has a new owner", HEAD1, a.camera_parent())
+
+        server.rpc("Char1", "remove_dead_character")
+        rig.settle()
+        t.equal(a, "the camera's parent once Char1 is removed", DEFAULTCAM, a.camera_parent())
+
+        rig.give("Char2", a)
+        t.state(a, "Char2", master=a.id, is_player=True)
+        t.equal(a, "the camera's parent once client 1 has Char2", head2, a.camera_parent())
+
+
 def test_a_state_update_from_the_master_moves_every_other_copy(rig, t):
     a = rig.clients[0]
     rig.spawn("Char1")

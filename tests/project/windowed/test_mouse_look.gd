@@ -225,3 +225,32 @@ static func _button(index: int, pressed: bool) -> InputEventMouseButton:
 	button.button_index = index
 	button.pressed = pressed
 	return button
+
+
+# The game may free the character that the camera turns while the camera lives on elsewhere
+# (here moved under the fixture first): the next motion reports each freed look node once and
+# turns nothing, and a new attach turns the new character's nodes again.
+func test_a_freed_character_is_not_turned_by_the_camera_that_left_it():
+	for mode in ["FIRSTPERSON", "THIRDPERSON"]:
+		var character := posed_character(ARM_START, HEAD_START, NECK_START)
+		var camera := new_camera(fixture)
+		camera.attach(character, mode, "./Neck/Head")
+		yield(tree, "idle_frame")
+		camera.get_parent().remove_child(camera)
+		fixture.add_child(camera)
+		character.free()
+		var freed := ["Head", "Neck"] + (["SpringArm"] if mode == "THIRDPERSON" else [])
+		for node_name in freed:
+			expect_engine_error('%s: its "%s" has been freed; it is no longer used' % [camera.get_path(), node_name])
+
+		yield(send_motion(Vector2(10, 5)), "completed")
+		yield(send_motion(Vector2(10, 5)), "completed")
+
+		var other := posed_character()
+		camera.attach(other, "FIRSTPERSON", "./Neck/Head")
+		yield(tree, "idle_frame")
+		yield(send_motion(Vector2(10, 0)), "completed")
+		expect_near(neck_of(other).rotation_degrees, Vector3(0, -1.2, 0), mode + ", then a new character: Neck rotation")
+		camera.queue_free()
+		other.queue_free()
+		yield(tree, "idle_frame")
