@@ -2,14 +2,22 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 
-.PHONY: all build test unit-test engine-test engine clean api-tables demo
+.PHONY: all build test unit-test engine-test engine clean api-tables demo prerequisites
 
 all: build
 
-$(BUILD_DIR)/CMakeCache.txt:
+# `make test` and `make demo` first check the system's prerequisites and install what is
+# missing (tools/prerequisites.sh; its mode reaches `prerequisites` through `build`); a plain
+# `make` only builds.
+test: PREREQUISITES = test
+demo: PREREQUISITES = demo
+prerequisites:
+	@$(if $(PREREQUISITES),tools/prerequisites.sh $(PREREQUISITES))
+
+$(BUILD_DIR)/CMakeCache.txt: | prerequisites
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
 
-build: $(BUILD_DIR)/CMakeCache.txt
+build: prerequisites $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	@echo "built $(BUILD_DIR)/lib/libplayer_controller.so"
 

@@ -18,6 +18,7 @@ SUITES=(
     "windowed|$ROOT/tests/run_windowed_tests.sh"
     "multiplayer|$ROOT/tests/run_mp_tests.sh"
     "demo|$ROOT/tools/run_demo.sh --scripted"
+    "setup|$ROOT/tests/run_setup_tests.sh"
 )
 
 total_passed=0

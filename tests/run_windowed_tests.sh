@@ -19,7 +19,8 @@ readonly SCRIPT_DIR REPO_ROOT
 readonly XVFB_START_SECONDS=30
 
 if ! command -v Xvfb >/dev/null; then
-    echo "run_windowed_tests.sh: Xvfb is missing (Debian package xvfb)" >&2
+    # Not a skip: without an X server the mouse look goes untested, and that must fail.
+    echo "run_windowed_tests.sh: error: Xvfb is missing (Debian package xvfb), so the windowed cases (the mouse look) cannot run; tools/prerequisites.sh installs it where it may, or: sudo apt-get install xvfb" >&2
     echo "0 passed, 1 failed"
     exit 1
 fi

@@ -12,15 +12,18 @@
 #   without one, or with --scripted:
 #       plays the scripted round headless: a server and two bot clients (Alice and
 #       Bob) as separate engine processes on 127.0.0.1, the bots pressing the game's
-#       input actions. Bob's client is the windowed engine under xvfb-run, so that it
-#       can save screenshots of its view. Prints the log of the round and where the
-#       screenshots are, and exits 0 only when every expected event happened.
+#       input actions. With Xvfb (xvfb-run and Xvfb on PATH), Bob's client is the
+#       windowed engine under xvfb-run, so that it can save screenshots of its view;
+#       without it Bob plays headless too and the screenshots are skipped. Prints the
+#       log of the round and where the screenshots are, and exits 0 only when every
+#       expected event happened.
 #
-# Output goes to build/demo/: round.log (the merged log), each process's event log
-# (*.events) and console output (*.out), and the screenshots.
+# Output goes to build/demo/ (or $DEMO_OUT): round.log (the merged log), each process's
+# event log (*.events) and console output (*.out), and the screenshots.
 #
 # Environment: DEMO_NAME (your player name in --play), DEMO_PORT (a fixed port instead
-# of a free one), GODOT / GODOT_WINDOWED (see tools/godot.sh).
+# of a free one), DEMO_OUT (the output folder), GODOT / GODOT_WINDOWED (see
+# tools/godot.sh).
 
 set -euo pipefail
 
@@ -31,7 +34,7 @@ readonly GODOT_SH="$REPO_ROOT/tools/godot.sh"
 readonly BUILD_DIR="$REPO_ROOT/build"
 readonly LIBRARY="$BUILD_DIR/lib/libplayer_controller.so"
 readonly DEMO="$REPO_ROOT/demo"
-readonly OUT="$BUILD_DIR/demo"
+readonly OUT="${DEMO_OUT:-$BUILD_DIR/demo}"
 
 # Time limits, in seconds. Each engine process has its own watchdog (ROUND_LIMIT) and
 # is killed from outside as well if it outlives that (PROCESS_LIMIT).
@@ -39,7 +42,8 @@ readonly ROUND_LIMIT=100
 readonly PROCESS_LIMIT=130
 readonly SERVER_START_LIMIT=30
 
-# What the scripted round must show: "<process> <tag>" pairs of the event logs.
+# What the scripted round must show: "<process> <tag>" pairs of the event logs; with
+# Xvfb also SCREENSHOT_EVENTS.
 readonly EXPECTED_EVENTS=(
     "server joined:Alice"        "server joined:Bob"
     "server owns:Alice"          "server owns:Bob"
@@ -53,9 +57,10 @@ readonly EXPECTED_EVENTS=(
     "server fires:Bob"           "server hit:Alice"            "Bob hitsound"
     "server killed:Alice"        "Bob killsound"               "server leaves-machine:Bob"
     "server water:Bob"           "server swims:Bob"            "server out:Bob"
-    "server chat:Bob"            "Bob screenshot"
+    "server chat:Bob"
     "server done:Alice"          "server done:Bob"             "server round-over"
 )
+readonly SCREENSHOT_EVENTS=("Bob screenshot")
 
 log() { printf 'run_demo: %s\n' "$*" >&2; }
 die() { log "error: $*"; exit 1; }
@@ -65,7 +70,7 @@ case "${1:-}" in
     --play)     mode=play ;;
     --scripted) mode=scripted ;;
     "")         ;;
-    -h|--help)  sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help)  sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *)          die "unknown option '$1' (try --help)" ;;
 esac
 
@@ -186,10 +191,37 @@ print_round_log() {
         awk -F'\t' -v t0="$t0" '{ printf "  %6.2f s  %-7s %s\n", ($1 - t0) / 1000.0, $2, $4 }'
 }
 
+# Bob's client: the windowed engine on a virtual X server, which can save what its
+# camera shows, or (SHOTS_SKIPPED set) the headless one. Arguments: port.
+start_bob() {
+    local -a engine=("$GODOT_SH" --windowed --path "$DEMO" --video-driver GLES2 --audio-driver Dummy)
+    local -a shots=(--demo-shots="$OUT")
+    if [[ -n $SHOTS_SKIPPED ]]; then
+        engine=("$GODOT_SH" --path "$DEMO")
+        shots=()
+    else
+        engine=(xvfb-run -a -s "-screen 0 1280x720x24" "${engine[@]}")
+    fi
+    timeout -k 5 "$PROCESS_LIMIT" "${engine[@]}" -- \
+        --demo-role=bot --demo-name=Bob --demo-spawn=East --demo-port="$1" \
+        --demo-log="$OUT/bob.events" "${shots[@]+"${shots[@]}"}" --demo-timeout="$ROUND_LIMIT" \
+        >"$OUT/bob.out" 2>&1 &
+}
+
 scripted_round() {
-    command -v xvfb-run >/dev/null ||
-        die "xvfb-run is missing: the scripted round takes its screenshots with the windowed engine under Xvfb (Debian: apt-get install xvfb)"
-    "$GODOT_SH" --windowed --which >&2
+    # The screenshots need an X server; the round itself does not.
+    SHOTS_SKIPPED=""
+    local tool
+    for tool in xvfb-run Xvfb; do
+        command -v "$tool" >/dev/null || { SHOTS_SKIPPED="$tool is missing (Debian package xvfb)"; break; }
+    done
+    local -a expected=("${EXPECTED_EVENTS[@]}")
+    if [[ -n $SHOTS_SKIPPED ]]; then
+        log "$SHOTS_SKIPPED: Bob's client plays headless and the screenshots are skipped"
+    else
+        "$GODOT_SH" --windowed --which >&2
+        expected+=("${SCREENSHOT_EVENTS[@]}")
+    fi
 
     local port started
     port="$(free_port)"
@@ -204,11 +236,7 @@ scripted_round() {
         >"$OUT/alice.out" 2>&1 &
     local alice_pid=$!
     STARTED_PIDS+=("$alice_pid")
-    timeout -k 5 "$PROCESS_LIMIT" xvfb-run -a -s "-screen 0 1280x720x24" \
-        "$GODOT_SH" --windowed --path "$DEMO" --video-driver GLES2 --audio-driver Dummy -- \
-        --demo-role=bot --demo-name=Bob --demo-spawn=East --demo-port="$port" \
-        --demo-log="$OUT/bob.events" --demo-shots="$OUT" --demo-timeout="$ROUND_LIMIT" \
-        >"$OUT/bob.out" 2>&1 &
+    start_bob "$port"
     local bob_pid=$!
     STARTED_PIDS+=("$bob_pid")
 
@@ -222,7 +250,7 @@ scripted_round() {
     echo
 
     local missing=() entry who tag file
-    for entry in "${EXPECTED_EVENTS[@]}"; do
+    for entry in "${expected[@]}"; do
         who=${entry%% *}
         tag=${entry#* }
         file="$OUT/${who,,}.events"
@@ -239,12 +267,14 @@ scripted_round() {
     fi
     if (( ${#missing[@]} > 0 )); then
         ok=0
-        echo "missing from the round (${#missing[@]} of ${#EXPECTED_EVENTS[@]} expected events):"
+        echo "missing from the round (${#missing[@]} of ${#expected[@]} expected events):"
         printf '  %s\n' "${missing[@]}"
     else
-        echo "all ${#EXPECTED_EVENTS[@]} expected events happened"
+        echo "all ${#expected[@]} expected events happened"
     fi
-    if [[ -f $OUT/client_view.png ]]; then
+    if [[ -n $SHOTS_SKIPPED ]]; then
+        echo "screenshots skipped: $SHOTS_SKIPPED, so Bob's client played headless"
+    elif [[ -f $OUT/client_view.png ]]; then
         echo "screenshot of Bob's view: $OUT/client_view.png"
         [[ -f $OUT/client_view_rocket.png ]] && echo "screenshot of Bob's rocket: $OUT/client_view_rocket.png"
     else
