@@ -35,6 +35,12 @@ engine-test: build
 demo: build
 	tools/run_demo.sh
 
+# The benchmark: N walking characters (default 200) on a headless server, with the library and
+# without its script; prints the physics frame times and the library's cost per character-frame.
+.PHONY: bench
+bench: build
+	tools/run_bench.sh $(N)
+
 # Fetches the engine for the tests when the system has none, and says which one is used.
 engine:
 	tools/godot.sh --which
