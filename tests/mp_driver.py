@@ -39,6 +39,7 @@ the line "N passed, N failed". The exit status is non-zero if any case failed.
 import importlib.util
 import inspect
 import json
+import math
 import os
 import queue
 import socket
@@ -127,6 +128,10 @@ def gd(v):
     if isinstance(v, int):
         return str(v)
     if isinstance(v, float):
+        if math.isnan(v):
+            return "NAN"
+        if math.isinf(v):
+            return "INF" if v > 0 else "-INF"
         return repr(v) if ("." in repr(v) or "e" in repr(v)) else repr(v) + ".0"
     if isinstance(v, Vec3):
         return "Vector3(%s)" % ", ".join(gd(float(x)) for x in v)
@@ -408,6 +413,9 @@ class Peer:
 
     def rpc(self, char, method, *args):
         return self.run("ch(%s).rpc(%s)" % (gd(char), ", ".join(gd(a) for a in (method,) + args)))
+
+    def rset(self, char, prop, value):
+        return self.run("ch(%s).rset(%s, %s)" % (gd(char), gd(prop), gd(value)))
 
     def set(self, char, prop, value):
         return self.run("ch(%s).set(%s, %s)" % (gd(char), gd(prop), gd(value)))

@@ -38,6 +38,31 @@ const char *const NODE_IDENTITY_PROPERTIES[] = {
     "name", "owner", "pause_mode", "physics_interpolation_mode", "process_priority", "unique_name_in_owner",
 };
 
+// A NaN or an infinity from the network would turn the body's physics NaN on
+// every peer, and its neighbours' through their contacts, for good.
+bool refuse_non_finite(const char *method, bool finite, const Node *node) {
+    if (!finite) {
+        ERR_PRINT(String(method) + ": refused a value that is not finite (a NaN or an infinity) for " +
+                  describe_node(node) + "; nothing of the call is applied");
+    }
+    return !finite;
+}
+
+// The init info's velocities that are Vector3s must be finite; a value of
+// another type is left to the engine's own conversion.
+bool velocities_are_finite(const Dictionary &init_info) {
+    for (const char *key : {"linear_velocity", "angular_velocity"}) {
+        if (!init_info.has(key)) {
+            continue;  // looking a missing key up would add it to the caller's Dictionary
+        }
+        const Variant value = init_info.get(key);
+        if (value.get_type() == Variant::VECTOR3 && !Vector3(value).is_finite()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool names_node_identity(const String &name) {
     for (const char *identity : NODE_IDENTITY_PROPERTIES) {
         if (name == identity) {
@@ -206,6 +231,10 @@ void PlayerController::set_net_owner(Variant owner_id) {
     if (refuse_sender("set_net_owner", sender == 0 || sender == 1 || hand_back)) {
         return;
     }
+    // A node, a text or an id below 1 names no peer: peer 0 as master would
+    // leave the character to nobody.
+    ERR_FAIL_COND_MSG(int64_t(owner_id) < 1, "set_net_owner: " + String(owner_id) + " is no peer id; " +
+                                                 describe_node(this) + " keeps its owner");
 
     Label3D *tag = nametag.get_or_report_freed("name tag", this);
     if (tag != nullptr) {
@@ -291,11 +320,23 @@ void PlayerController::set_phys_transform(Transform trfrm, Vector3 lvel) {
     if (refuse_sender("set_phys_transform", sender == 0 || sender == get_network_master())) {
         return;
     }
+    if (refuse_non_finite("set_phys_transform", trfrm.is_finite() && lvel.is_finite(), this)) {
+        return;
+    }
     set_transform(trfrm);
     set_linear_velocity(lvel);
 }
 
-void PlayerController::net_apply_impulse(Vector3 impulse_v) { apply_central_impulse(impulse_v); }
+void PlayerController::net_apply_impulse(Vector3 impulse_v) {
+    const int64_t sender = rpc_sender();
+    if (refuse_sender("net_apply_impulse", sender == 0 || sender == 1 || sender == get_network_master())) {
+        return;
+    }
+    if (refuse_non_finite("net_apply_impulse", impulse_v.is_finite(), this)) {
+        return;
+    }
+    apply_central_impulse(impulse_v);
+}
 
 void PlayerController::damage(int dmg_amt, String _type, Array shooter, String extra) {
     (void)_type;  // the kind of damage is the callers' business
@@ -683,6 +724,9 @@ Dictionary PlayerController::get_init_info() {
 }
 
 void PlayerController::mp_init(Dictionary init_info) {
+    if (refuse_non_finite("mp_init", velocities_are_finite(init_info), this)) {
+        return;
+    }
     const Array keys = init_info.keys();
     for (int i = 0; i < keys.size(); i++) {
         const String name = keys[i];

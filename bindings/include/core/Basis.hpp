@@ -53,6 +53,7 @@ struct Basis {
         return elements[0] == b.elements[0] && elements[1] == b.elements[1] && elements[2] == b.elements[2];
     }
     bool operator!=(const Basis &b) const { return !(*this == b); }
+    bool is_finite() const { return elements[0].is_finite() && elements[1].is_finite() && elements[2].is_finite(); }
 
     Basis transposed() const { return Basis(get_axis(0), get_axis(1), get_axis(2)); }
 

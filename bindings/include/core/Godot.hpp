@@ -2,6 +2,7 @@
 // and their properties.
 #pragma once
 
+#include <cstdint>
 #include <new>
 #include <tuple>
 #include <typeinfo>
@@ -60,12 +61,15 @@ struct ArgCast {
     T value;
     explicit ArgCast(const godot_variant *v) : value(*reinterpret_cast<const Variant *>(v)) {}
 };
+// The engine's 64-bit integer for a 32-bit parameter stops at the 32-bit
+// range's ends: keeping its low bits would turn a huge damage into a heal.
+constexpr int saturate_to_int32(int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int(v));
+}
 template <>
 struct ArgCast<int> {
     int value;
-    // The engine's integer, narrowed to its low 32 bits.
-    explicit ArgCast(const godot_variant *v)
-        : value(int(int32_t(uint32_t(uint64_t(api.core->godot_variant_as_int(v)))))) {}
+    explicit ArgCast(const godot_variant *v) : value(saturate_to_int32(api.core->godot_variant_as_int(v))) {}
 };
 template <>
 struct ArgCast<float> {

@@ -25,6 +25,7 @@ struct Transform {
 
     bool operator==(const Transform &t) const { return basis == t.basis && origin == t.origin; }
     bool operator!=(const Transform &t) const { return !(*this == t); }
+    bool is_finite() const { return basis.is_finite() && origin.is_finite(); }
 
     Transform affine_inverse() const {
         const Basis inv = basis.inverse();

@@ -34,6 +34,8 @@ struct Vector3 {
 
     bool operator==(const Vector3 &v) const { return x == v.x && y == v.y && z == v.z; }
     bool operator!=(const Vector3 &v) const { return !(*this == v); }
+    // False when a component is a NaN or an infinity.
+    bool is_finite() const { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
 
     real_t dot(const Vector3 &v) const { return x * v.x + y * v.y + z * v.z; }
     Vector3 cross(const Vector3 &v) const {

@@ -369,6 +369,22 @@ func camera_path():
 	return cam.get_parent().get_path()
 
 
+# --- a game's answer to a client's request -------------------------------------------------
+# A client asks the server to act on a character, and the server's handler answers as a game's
+# `_call_on_server` would: with a plain call of the character's `method`, or through rpc.
+
+func ask_server(char_name: String, method: String, args: Array, through_rpc: bool):
+	rpc_id(1, "_answer_request", char_name, method, args, through_rpc)
+
+
+remote func _answer_request(char_name: String, method: String, args: Array, through_rpc: bool):
+	var c = ch(char_name)
+	if through_rpc:
+		c.callv("rpc", [method] + args)
+	else:
+		c.callv(method, args)
+
+
 # --- worlds that break the contract (for the set-up cases) -------------------------------
 
 # Moves the world under /root/Elsewhere: there is then no "GAMEWORLD" under the root.
@@ -550,13 +566,13 @@ func _wire(value):
 		TYPE_NIL, TYPE_BOOL, TYPE_INT, TYPE_STRING:
 			return value
 		TYPE_REAL:
-			return {"$": "float", "v": value}
+			return {"$": "float", "v": _real(value)}
 		TYPE_VECTOR3:
-			return {"$": "Vector3", "v": [value.x, value.y, value.z]}
+			return {"$": "Vector3", "v": _reals([value.x, value.y, value.z])}
 		TYPE_TRANSFORM:
 			var b: Basis = value.basis
 			var o: Vector3 = value.origin
-			return {"$": "Transform", "v": [b.x.x, b.x.y, b.x.z, b.y.x, b.y.y, b.y.z, b.z.x, b.z.y, b.z.z, o.x, o.y, o.z]}
+			return {"$": "Transform", "v": _reals([b.x.x, b.x.y, b.x.z, b.y.x, b.y.y, b.y.z, b.z.x, b.z.y, b.z.z, o.x, o.y, o.z])}
 		TYPE_NODE_PATH:
 			return {"$": "NodePath", "v": str(value)}
 		TYPE_DICTIONARY:
@@ -574,3 +590,16 @@ func _wire(value):
 				return {"$": "NodePath", "v": str(value.get_path())}
 			return {"$": "Object", "v": str(value)}
 	return {"$": "other", "v": str(value)}
+
+
+# JSON has no NaN or infinity: they go as the texts "nan", "inf" and "-inf", which the driver reads
+# back as floats.
+func _real(x: float):
+	return x if not (is_nan(x) or is_inf(x)) else str(x)
+
+
+func _reals(values: Array) -> Array:
+	var out := []
+	for x in values:
+		out.append(_real(x))
+	return out

@@ -162,3 +162,27 @@ def test_a_shooter_array_with_fewer_than_two_elements(rig, t):
         for peer in rig.peers:
             hears = ["game_killsound() from %d" % a.id] if peer.id == killer_id else []
             t.equal(peer, "sounds heard", hears, heard(peer))
+
+
+# health before, amount sent, health after: an amount beyond the 32-bit range arrives at the
+# range's end instead of keeping its low 32 bits (2147483648 would wrap into a heal)
+WIDE_AMOUNTS = [
+    (100, 2 ** 31, 100 - INT_MAX),
+    (100, 2 ** 32 + 5, 100 - INT_MAX),
+    (100, 2 ** 63 - 1, 100 - INT_MAX),
+    (100, -2 ** 31 - 1, INT_MAX),
+    (-100, -2 ** 31 - 1, -100 - INT_MIN),
+    (-100, -2 ** 32 - 5, -100 - INT_MIN),
+]
+
+
+def test_an_amount_beyond_32_bits_stops_at_the_ends_of_the_range(rig, t):
+    a = rig.clients[0]
+    for before, amount, after in WIDE_AMOUNTS:
+        rig.begin_case()
+        t.row = "health %d, damage %d" % (before, amount)
+        prepare(rig, before, a)
+        rig.server.rpc("Char1", "damage", amount, "test", [1, "Davy Jones"], "")
+        rig.settle()
+        for peer in rig.peers:
+            t.state(peer, "Char1", health=after)

@@ -18,6 +18,11 @@ const DEFAULTS := [
 const CONVERSIONS := [
 	["health", 3.7, 3],
 	["health", -3.7, -3],
+	# An integer beyond 32 bits stops at the range's end instead of keeping its low bits.
+	["health", 2147483648, 2147483647],
+	["health", 4294967396, 2147483647],
+	["health", -2147483649, -2147483648],
+	["health", -4294967296, -2147483648],
 	["jump_height", 7, 7.0],
 	["is_player", 1, true],
 	["is_player", 0, false],
