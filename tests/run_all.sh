@@ -16,6 +16,8 @@ SUITES=(
     "engine|$ROOT/tests/run_engine_tests.sh"
     "windowed|$ROOT/tests/run_windowed_tests.sh"
     "multiplayer|$ROOT/tests/run_mp_tests.sh"
+    "engine+asan|$ROOT/tests/run_sanitized.sh $ROOT/tests/run_engine_tests.sh"
+    "multiplayer+asan|$ROOT/tests/run_sanitized.sh $ROOT/tests/run_mp_tests.sh"
     "demo|$ROOT/tools/run_demo.sh --scripted"
 )
 
