@@ -6,8 +6,8 @@
 #   e.g. tests/run_sanitized.sh tests/run_engine_tests.sh
 #
 # The suite runs with PLAYER_CONTROLLER_LIB naming the sanitized library (the runners install
-# that one) and GODOT_SANITIZER_PRELOAD naming the sanitizer runtimes (tools/godot.sh has every
-# engine it starts load them first). Every engine process writes its reports into one private
+# that one) and GODOT_SANITIZER_PRELOAD naming the ASan runtime (tools/godot.sh has every
+# engine it starts load it first). Every engine process writes its reports into one private
 # log folder; afterwards tests/sanitizer_reports.py sorts them. A report with a frame in the
 # library or in its sources fails the check "sanitizer"; the engine's own leaks and faults are
 # counted and left out. Prints the suite's output, the check, and as its last line the suite's
@@ -36,15 +36,13 @@ fail_setup() {
 readelf -d "$LIBRARY" | grep -q 'NEEDED.*libasan' \
     || fail_setup "$LIBRARY is not built with AddressSanitizer (cmake -DPLAYER_CONTROLLER_SANITIZE=ON)"
 
-# The runtimes of the compiler that built the library. The library is loaded by the engine long
-# after start-up, so ASan must be loaded first of all; UBSan comes with it.
+# The ASan runtime of the compiler that built the library. The engine loads the library long
+# after start-up, so the runtime must be loaded first of all; UBSan's is inside the library.
 compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null)"
-runtimes=()
-for runtime in libasan.so libubsan.so; do
-    path="$("${compiler:-g++}" -print-file-name="$runtime")"
-    [[ $path == /* && -e $path ]] || fail_setup "${compiler:-g++} knows no $runtime (package libasan8 / libubsan1)"
-    runtimes+=("$path")
-done
+# The sources the library was built from: their files in a stack are the library's frames.
+sources="$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null)"
+runtime="$("${compiler:-g++}" -print-file-name=libasan.so)"
+[[ $runtime == /* && -e $runtime ]] || fail_setup "${compiler:-g++} knows no libasan.so (package libasan8)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/sanitized.XXXXXX")"
 keep_logs=0
@@ -56,11 +54,15 @@ mkdir "$work/logs"
 # which the suites see as a crash. ASan keeps its own SIGSEGV handler (the engine's would take
 # over otherwise), so a crash in the library is a report with its stack too.
 # UBSan: report with a stack and go on. Both write into the private folder, one file per process.
+# Allocation stacks keep ASan's fast unwinder: it stops at the first engine frame (the engine has
+# no frame pointers), so a leak allocated by the library itself names the library, one that the
+# engine allocated for it does not. Full stacks (ASAN_OPTIONS=fast_unwind_on_malloc=0) make the
+# engine suite ten times slower.
 export ASAN_OPTIONS="log_path=$work/logs/asan:detect_leaks=1:exitcode=0:abort_on_error=1:allow_user_segv_handler=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="log_path=$work/logs/ubsan:print_stacktrace=1:halt_on_error=0${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-export GODOT_SANITIZER_PRELOAD="${runtimes[*]}"
+export GODOT_SANITIZER_PRELOAD="$runtime"
 export PLAYER_CONTROLLER_LIB="$LIBRARY"
-echo "sanitizer: $LIBRARY, runtimes ${runtimes[*]}, logs in $work/logs"
+echo "sanitizer: $LIBRARY, runtime $runtime, logs in $work/logs"
 
 "$@" | tee "$work/suite.out"
 status=${PIPESTATUS[0]}
@@ -80,7 +82,7 @@ if (( status != 0 && failed == 0 )); then
 fi
 
 echo "--- sanitizer reports"
-if python3 "$SCRIPT_DIR/sanitizer_reports.py" --root "$REPO_ROOT" "$work/logs"; then
+if python3 "$SCRIPT_DIR/sanitizer_reports.py" --root "${sources:-$REPO_ROOT}" "$work/logs"; then
     passed=$((passed + 1))
 else
     failed=$((failed + 1))
