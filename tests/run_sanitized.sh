@@ -39,10 +39,10 @@ readelf -d "$LIBRARY" | grep -q 'NEEDED.*libasan' \
 # The ASan runtime of the compiler that built the library. The engine loads the library long
 # after start-up, so the runtime must be loaded first of all; UBSan's is inside the library.
 compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null)"
-# The sources the library was built from: their files in a stack are the library's frames.
-sources="$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null)"
 runtime="$("${compiler:-g++}" -print-file-name=libasan.so)"
 [[ $runtime == /* && -e $runtime ]] || fail_setup "${compiler:-g++} knows no libasan.so (package libasan8)"
+# The sources the library was built from: their files in a stack are the library's frames.
+sources="$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null)"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/sanitized.XXXXXX")"
 keep_logs=0
