@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 4)
 
-.PHONY: all build test unit-test engine-test engine clean api-tables demo prerequisites
+.PHONY: all build asan-build test unit-test engine-test engine clean api-tables demo prerequisites
 
 all: build
 
@@ -21,8 +21,19 @@ build: prerequisites $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	@echo "built $(BUILD_DIR)/lib/libplayer_controller.so"
 
+# The library with AddressSanitizer and UndefinedBehaviorSanitizer, for the sanitizer suites.
+ASAN_BUILD_DIR ?= build-asan
+
+$(ASAN_BUILD_DIR)/CMakeCache.txt: | prerequisites
+	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DPLAYER_CONTROLLER_SANITIZE=ON -DPLAYER_CONTROLLER_UNIT_TESTS=OFF
+
+asan-build: $(ASAN_BUILD_DIR)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	@echo "built $(ASAN_BUILD_DIR)/lib/libplayer_controller.so"
+
 # Every suite: C++ unit tests and the export check, then the tests inside the real engine.
-test: build
+test: build asan-build
 	tests/run_all.sh
 
 unit-test: build
@@ -50,4 +61,4 @@ api-tables: $(BUILD_DIR)/CMakeCache.txt
 	cmake --build $(BUILD_DIR) --target api-tables
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)

@@ -17,6 +17,9 @@ SUITES=(
     "lifetime|$ROOT/tests/run_lifetime_tests.sh"
     "windowed|$ROOT/tests/run_windowed_tests.sh"
     "multiplayer|$ROOT/tests/run_mp_tests.sh"
+    "engine+asan|$ROOT/tests/run_sanitized.sh $ROOT/tests/run_engine_tests.sh"
+    "lifetime+asan|$ROOT/tests/run_sanitized.sh $ROOT/tests/run_lifetime_tests.sh"
+    "multiplayer+asan|$ROOT/tests/run_sanitized.sh $ROOT/tests/run_mp_tests.sh"
     "demo|$ROOT/tools/run_demo.sh --scripted"
     "setup|$ROOT/tests/run_setup_tests.sh"
 )

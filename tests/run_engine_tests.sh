@@ -20,14 +20,17 @@
 # only the row K of its table (see runner.gd); ENGINE_TEST_WINDOWED=1 runs them in the
 # windowed engine on $DISPLAY (GLES2, no audio); tests/run_windowed_tests.sh sets that and
 # ENGINE_TEST_DIR and brings its own X server.
+# PLAYER_CONTROLLER_LIB names another library to test (default build/lib/libplayer_controller.so);
+# the engine then runs a private copy of tests/project, so that the addon installed there in
+# place stays the normal build's for a run at the same time (tests/run_sanitized.sh sets it).
 
 set -euo pipefail
 
 SCRIPT_DIR="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")" && pwd -P)"
 REPO_ROOT="$(cd -- "$SCRIPT_DIR/.." && pwd -P)"
 readonly SCRIPT_DIR REPO_ROOT
-readonly PROJECT_DIR="$REPO_ROOT/tests/project"
-readonly LIBRARY="$REPO_ROOT/build/lib/libplayer_controller.so"
+readonly DEFAULT_LIBRARY="$REPO_ROOT/build/lib/libplayer_controller.so"
+readonly LIBRARY="${PLAYER_CONTROLLER_LIB:-$DEFAULT_LIBRARY}"
 readonly TIMEOUT_SECONDS="${ENGINE_TEST_TIMEOUT:-300}"
 readonly TEST_DIR="${ENGINE_TEST_DIR:-res://tests}"
 
@@ -58,11 +61,19 @@ if [[ ! -f $LIBRARY ]]; then
     echo "0 passed, 1 failed"
     exit 1
 fi
+PROJECT_DIR="$REPO_ROOT/tests/project"
+private_project=""
+if [[ ! $LIBRARY -ef $DEFAULT_LIBRARY ]]; then
+    private_project="$(mktemp -d "${TMPDIR:-/tmp}/engine-tests.XXXXXX")"
+    cp -R -- "$PROJECT_DIR" "$private_project/project"
+    PROJECT_DIR="$private_project/project"
+fi
+readonly PROJECT_DIR
 "$REPO_ROOT/tools/install_addon.sh" "$PROJECT_DIR"
 
 log="$(mktemp "${TMPDIR:-/tmp}/engine-tests.XXXXXX.log")"
 keep_log=0
-trap '(( keep_log )) || rm -f -- "$log"' EXIT
+trap '(( keep_log )) || rm -f -- "$log"; [[ -z $private_project ]] || rm -rf -- "$private_project"' EXIT
 echo "engine output: $log (kept if the run fails)"
 
 # Both streams into one file: the markers and the error lines share stderr, and the project

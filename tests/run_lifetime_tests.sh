@@ -17,8 +17,13 @@ readonly SCRIPT_DIR REPO_ROOT
 readonly PROJECT_DIR="$REPO_ROOT/tests/project"
 readonly TEST_DIR="res://lifetime"
 
-"$REPO_ROOT/tools/install_addon.sh" "$PROJECT_DIR" || { echo "0 passed, 1 failed"; exit 1; }
-cases="$(timeout 120 "$REPO_ROOT/tools/godot.sh" --path "$PROJECT_DIR" -s res://runner.gd -- \
+# The rows are listed by the engine from a private copy of the project with the addon installed
+# (the library of PLAYER_CONTROLLER_LIB, when set), which leaves tests/project as it is.
+work="$(mktemp -d "${TMPDIR:-/tmp}/lifetime-tests.XXXXXX")"
+trap 'rm -rf -- "$work"' EXIT
+cp -R -- "$PROJECT_DIR" "$work/project"
+"$REPO_ROOT/tools/install_addon.sh" "$work/project" || { echo "0 passed, 1 failed"; exit 1; }
+cases="$(timeout 120 "$REPO_ROOT/tools/godot.sh" --path "$work/project" -s res://runner.gd -- \
     --tests-dir "$TEST_DIR" --list 2>/dev/null | grep -E '^test_[^ ]+::test_')"
 if [[ -z $cases ]]; then
     echo "FAIL no case listed in $TEST_DIR"

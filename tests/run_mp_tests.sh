@@ -10,13 +10,14 @@
 #
 # Environment: MP_TEST_TIMEOUT (seconds, default 900) bounds the run; the driver kills the
 # engine processes it started when it is reached, and this script stops the driver a little later.
+# PLAYER_CONTROLLER_LIB names another library to test (default build/lib/libplayer_controller.so).
 
 set -euo pipefail
 
 SCRIPT_DIR="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")" && pwd -P)"
 REPO_ROOT="$(cd -- "$SCRIPT_DIR/.." && pwd -P)"
 readonly SCRIPT_DIR REPO_ROOT
-readonly LIBRARY="$REPO_ROOT/build/lib/libplayer_controller.so"
+readonly LIBRARY="${PLAYER_CONTROLLER_LIB:-$REPO_ROOT/build/lib/libplayer_controller.so}"
 export MP_TEST_TIMEOUT="${MP_TEST_TIMEOUT:-900}"
 
 if [[ ! -f $LIBRARY ]]; then

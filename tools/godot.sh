@@ -10,6 +10,11 @@
 # Every other argument goes to the engine unchanged. Our two options are only recognised
 # before the first engine argument.
 #
+# GODOT_SANITIZER_PRELOAD: runtime libraries (space-separated paths, e.g. libasan.so) that the
+# engine loads before anything else, so that a library built with a sanitizer can be loaded
+# into it later: given to the cached engine's loader as --preload, to a system engine as
+# LD_PRELOAD (set for the engine alone). tests/run_sanitized.sh sets it.
+#
 # Where the engine comes from, first match wins (each candidate must report 3.5 or later, 3.x):
 #   headless:  $GODOT, then godot3-server on PATH, then godot3 on PATH
 #   windowed:  $GODOT_WINDOWED, then godot3 on PATH
@@ -268,7 +273,11 @@ use_cached_engine() {
     fi
     local version
     version="$(head -n1 "$stamp")"
-    ENGINE_CMD=("$LOADER" --library-path "$LIBRARY_PATH" "$ENGINE_ROOT/usr/bin/$binary")
+    ENGINE_CMD=("$LOADER" --library-path "$LIBRARY_PATH")
+    if [[ -n ${GODOT_SANITIZER_PRELOAD:-} ]]; then
+        ENGINE_CMD+=(--preload "$GODOT_SANITIZER_PRELOAD")
+    fi
+    ENGINE_CMD+=("$ENGINE_ROOT/usr/bin/$binary")
     ENGINE_DESC="$ENGINE_ROOT/usr/bin/$binary ($version, from the cache, run through its own loader)"
 }
 
@@ -309,5 +318,8 @@ echo "using engine: $ENGINE_DESC" >&2
 if (( cached && windowed )); then
     # Mesa from the cache must load its own DRI drivers, never the system's.
     export LIBGL_DRIVERS_PATH="$DRI_DIR"
+fi
+if (( !cached )) && [[ -n ${GODOT_SANITIZER_PRELOAD:-} ]]; then
+    export LD_PRELOAD="$GODOT_SANITIZER_PRELOAD${LD_PRELOAD:+ $LD_PRELOAD}"
 fi
 exec "${ENGINE_CMD[@]}" "$@"

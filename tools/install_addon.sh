@@ -4,13 +4,16 @@
 #
 #   tools/install_addon.sh PROJECT_DIR      (build the library first)
 #
+# PLAYER_CONTROLLER_LIB names another library file to install (the sanitizer build's, say);
+# by default build/lib/libplayer_controller.so.
+#
 # The library is copied under a temporary name and moved into place, so an engine
 # that has the former library loaded at this moment keeps its own file.
 set -euo pipefail
 
 ROOT="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/.." && pwd -P)"
 project=${1:?usage: install_addon.sh PROJECT_DIR}
-library="$ROOT/build/lib/libplayer_controller.so"
+library="${PLAYER_CONTROLLER_LIB:-$ROOT/build/lib/libplayer_controller.so}"
 [[ -f $library ]] || { echo "install_addon.sh: $library is missing; run make first" >&2; exit 1; }
 
 target="$project/addons/player_controller"

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Run a test suite against the library built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (make asan-build), and fail on any sanitizer report whose stack runs through the library.
+#
+#   tests/run_sanitized.sh SUITE-COMMAND [ARGS...]
+#   e.g. tests/run_sanitized.sh tests/run_engine_tests.sh
+#
+# The suite runs with PLAYER_CONTROLLER_LIB naming the sanitized library (the runners install
+# that one) and GODOT_SANITIZER_PRELOAD naming the ASan runtime (tools/godot.sh has every
+# engine it starts load it first). Every engine process writes its reports into one private
+# log folder; afterwards tests/sanitizer_reports.py sorts them. A report with a frame in the
+# library or in its sources fails the check "sanitizer"; the engine's own leaks and faults are
+# counted and left out. Prints the suite's output, the check, and as its last line the suite's
+# tally with the check added: "<N> passed, <M> failed". Exits non-zero if either failed. The
+# log folder is kept when anything failed.
+#
+# Environment: ASAN_BUILD_DIR (default build-asan) is where the sanitized build lives. Options
+# in ASAN_OPTIONS / UBSAN_OPTIONS are added after this script's own, so they win.
+
+set -uo pipefail
+
+SCRIPT_DIR="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")" && pwd -P)"
+REPO_ROOT="$(cd -- "$SCRIPT_DIR/.." && pwd -P)"
+readonly SCRIPT_DIR REPO_ROOT
+readonly BUILD="${ASAN_BUILD_DIR:-$REPO_ROOT/build-asan}"
+readonly LIBRARY="$BUILD/lib/libplayer_controller.so"
+
+fail_setup() {
+    echo "run_sanitized.sh: $*" >&2
+    echo "0 passed, 1 failed"
+    exit 1
+}
+
+(( $# > 0 )) || fail_setup "usage: run_sanitized.sh SUITE-COMMAND [ARGS...]"
+[[ -f $LIBRARY ]] || fail_setup "$LIBRARY is missing; run make asan-build first"
+readelf -d "$LIBRARY" | grep -q 'NEEDED.*libasan' \
+    || fail_setup "$LIBRARY is not built with AddressSanitizer (cmake -DPLAYER_CONTROLLER_SANITIZE=ON)"
+
+# The ASan runtime of the compiler that built the library. The engine loads the library long
+# after start-up, so the runtime must be loaded first of all; UBSan's is inside the library.
+compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null)"
+runtime="$("${compiler:-g++}" -print-file-name=libasan.so)"
+[[ $runtime == /* && -e $runtime ]] || fail_setup "${compiler:-g++} knows no libasan.so (package libasan8)"
+# The sources the library was built from: their files in a stack are the library's frames.
+sources="$(sed -n 's/^CMAKE_HOME_DIRECTORY:[A-Z]*=//p' "$BUILD/CMakeCache.txt" 2>/dev/null)"
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/sanitized.XXXXXX")"
+keep_logs=0
+trap '(( keep_logs )) || rm -rf -- "$work"' EXIT
+mkdir "$work/logs"
+
+# ASan: leaks are looked for at exit, but only a report through the library fails, so leaks
+# alone leave the exit status alone (exitcode=0); a memory error stops the process with SIGABRT,
+# which the suites see as a crash. ASan keeps its own SIGSEGV handler (the engine's would take
+# over otherwise), so a crash in the library is a report with its stack too.
+# UBSan: report with a stack and go on. Both write into the private folder, one file per process.
+# Allocation stacks keep ASan's fast unwinder: it stops at the first engine frame (the engine has
+# no frame pointers), so a leak allocated by the library itself names the library, one that the
+# engine allocated for it does not. Full stacks (ASAN_OPTIONS=fast_unwind_on_malloc=0) make the
+# engine suite ten times slower.
+export ASAN_OPTIONS="log_path=$work/logs/asan:detect_leaks=1:exitcode=0:abort_on_error=1:allow_user_segv_handler=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="log_path=$work/logs/ubsan:print_stacktrace=1:halt_on_error=0${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+export GODOT_SANITIZER_PRELOAD="$runtime"
+export PLAYER_CONTROLLER_LIB="$LIBRARY"
+echo "sanitizer: $LIBRARY, runtime $runtime, logs in $work/logs"
+
+"$@" | tee "$work/suite.out"
+status=${PIPESTATUS[0]}
+
+# The suite's own tally; a suite without one counts as one case.
+passed="" failed=""
+if line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$work/suite.out" | tail -n 1) && [[ -n $line ]]; then
+    passed=$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"$line")
+    failed=$(sed -E 's/^[0-9]+ passed, ([0-9]+) failed.*/\1/' <<<"$line")
+elif (( status == 0 )); then
+    passed=1 failed=0
+else
+    passed=0 failed=1
+fi
+if (( status != 0 && failed == 0 )); then
+    failed=1  # the suite broke without naming a failed case
+fi
+
+echo "--- sanitizer reports"
+if python3 "$SCRIPT_DIR/sanitizer_reports.py" --root "${sources:-$REPO_ROOT}" "$work/logs"; then
+    passed=$((passed + 1))
+else
+    failed=$((failed + 1))
+fi
+if (( failed > 0 )); then
+    keep_logs=1
+    echo "sanitizer logs: $work/logs (kept)"
+fi
+echo "$passed passed, $failed failed"
+(( failed == 0 ))
