@@ -465,8 +465,9 @@ bool PlayerController::on_floor_test() {
 
 void PlayerController::walk(float _delta) {
     (void)_delta;
-    ERR_FAIL_NULL_MSG(head, "walk: the character has no head \"Neck/Head\" to take its direction from");
-    const Basis aim = head->get_global_transform().basis;
+    const Spatial *aim_node = head.get();
+    ERR_FAIL_NULL_MSG(aim_node, "walk: the character has no head \"Neck/Head\" to take its direction from");
+    const Basis aim = aim_node->get_global_transform().basis;
     const Vector3 w = aim.get_axis(0) * move_axis.y - aim.get_axis(2) * move_axis.x;
     const float horizontal_length = std::sqrt(w.x * w.x + w.z * w.z);
     direction = horizontal_length == 0.0f ? Vector3::ZERO
@@ -509,10 +510,11 @@ void PlayerController::jump() {
 
 void PlayerController::swim(float _delta) {
     (void)_delta;
-    ERR_FAIL_NULL_MSG(head, "swim: the character has no head \"Neck/Head\" to take its direction from");
+    const Spatial *aim_node = head.get();
+    ERR_FAIL_NULL_MSG(aim_node, "swim: the character has no head \"Neck/Head\" to take its direction from");
     add_central_force(Vector3::UP * get_weight());
     add_central_force(get_linear_velocity() * -100.0f);
-    const Basis dir = head->get_global_transform().basis;
+    const Basis dir = aim_node->get_global_transform().basis;
     const Vector3 m_dir = dir.get_axis(0) * move_axis.y - dir.get_axis(2) * move_axis.x;
     add_central_force(m_dir.normalized() * swim_speed);
     if (jumping) {
@@ -616,11 +618,12 @@ void PlayerController::_process(float _delta) {
     if (!is_player) {
         return;
     }
-    if (world == nullptr) {
+    const Spatial *the_world = world.get();
+    if (the_world == nullptr) {
         ERR_PRINT_ONCE("_process: the character has no world node; its input is not read");
         return;
     }
-    if (bool(world->call("is_chatting_f"))) {
+    if (bool(the_world->call("is_chatting_f"))) {
         return;
     }
     Input *input = Input::get_singleton();

@@ -29,6 +29,9 @@ public:
 
     // The object with this instance id, or null once it has been freed.
     static Object *from_instance_id(int64_t instance_id);
+    // Whether the object with this instance id still exists; cheaper than
+    // from_instance_id, which also looks up the object's wrapper.
+    static bool is_instance_id_live(int64_t instance_id);
 
     // The wrapper of `obj` as a `T` when the object is a `T` or derives from
     // one; null otherwise. Script classes are found through their instance.

@@ -27,7 +27,7 @@ public:
 
     // The object, or null when none was kept or it has been freed since.
     T *get() const {
-        if (object_ == nullptr || Object::from_instance_id(instance_id_) == nullptr) {
+        if (object_ == nullptr || !Object::is_instance_id_live(instance_id_)) {
             return nullptr;
         }
         return object_;
