@@ -247,6 +247,13 @@ class Check:
             return False
         return True
 
+    def unchanged(self, rig, char, before, fields):
+        """The fields of every peer's copy of `char` are as `before` (rig.all_states) had them."""
+        for peer in rig.peers:
+            after = peer.state(char)
+            for field in fields:
+                self.equal(peer, field.replace("_", " ") + " of " + char, before[peer.name].get(field), after.get(field))
+
     def state(self, peer, char, **expected):
         """Fields of the peer's copy of `char` (see rig.gd's `state`)."""
         got = peer.state(char)
@@ -618,6 +625,12 @@ class Rig:
             if master != owner.id:
                 raise RigError("%s: the server gave %s to %s (%d), but its network master there is %s"
                                % (peer, char, owner, owner.id, master))
+
+    def spawn_given(self, char, owner):
+        """`char` on every peer, given to `owner` by the server, with the world records cleared."""
+        self.spawn(char)
+        self.give(char, owner)
+        self.clear_calls()
 
     def all_states(self, char):
         return {peer.name: peer.state(char) for peer in self.peers}

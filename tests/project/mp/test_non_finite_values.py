@@ -17,12 +17,6 @@ NOT_FINITE = "refused a value that is not finite"
 ALSO_ON_SENDER = {"net_apply_impulse"}
 
 
-def given_to_client_1(rig):
-    rig.spawn("Char1")
-    rig.give("Char1", rig.clients[0])
-    rig.clear_calls()
-
-
 def moved(index, value):
     """MOVED with one of its 12 numbers replaced."""
     numbers = list(MOVED)
@@ -53,16 +47,14 @@ def test_a_non_finite_state_update_or_impulse_changes_no_copy(rig, t):
     for what, sender, method, args, error in calls(rig):
         rig.begin_case()
         t.row = what
-        given_to_client_1(rig)
+        rig.spawn_given("Char1", rig.clients[0])
         before = rig.all_states("Char1")
 
         sender.rpc("Char1", method, *args)
         rig.settle()
 
+        t.unchanged(rig, "Char1", before, FIELDS)
         for peer in rig.peers:
-            after = peer.state("Char1")
-            for field in FIELDS:
-                t.equal(peer, field.replace("_", " ") + " of Char1", before[peer.name].get(field), after.get(field))
             receives = peer is not sender or method in ALSO_ON_SENDER
             t.errors(rig, peer, 1 if receives else 0, method)
             t.errors(rig, peer, 1 if receives else 0, method, error)
@@ -87,7 +79,7 @@ def test_an_init_info_with_a_non_finite_velocity_applies_none_of_its_keys(rig, t
     for what, bad in NON_FINITE_INFOS:
         rig.begin_case()
         t.row = what
-        given_to_client_1(rig)
+        rig.spawn_given("Char1", rig.clients[0])
         before = taker.call("Char1", "get_init_info")
 
         taker.call("Char1", "mp_init", dict(INIT_INFO, **bad))

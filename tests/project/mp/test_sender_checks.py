@@ -18,12 +18,6 @@ FIELDS = ["exists", "health", "master", "is_player", "tag_text", "tag_visible", 
 ALSO_ON_SENDER = {"set_net_owner", "remove_dead_character", "damage", "net_apply_impulse"}
 
 
-def given_to_client_1(rig):
-    rig.spawn("Char1")
-    rig.give("Char1", rig.clients[0])
-    rig.clear_calls()
-
-
 def receivers(rig, sender, method):
     return [p for p in rig.peers if p is not sender or method in ALSO_ON_SENDER]
 
@@ -48,16 +42,14 @@ def test_a_call_from_a_peer_that_may_not_make_it_changes_nothing(rig, t):
     for what, sender, method, args in refusals(rig):
         rig.begin_case()
         t.row = what
-        given_to_client_1(rig)
+        rig.spawn_given("Char1", rig.clients[0])
         before = rig.all_states("Char1")
 
         sender.rpc("Char1", method, *args)
         rig.settle()
 
+        t.unchanged(rig, "Char1", before, FIELDS)
         for peer in rig.peers:
-            after = peer.state("Char1")
-            for field in FIELDS:
-                t.equal(peer, field.replace("_", " ") + " of Char1", before[peer.name].get(field), after.get(field))
             t.calls(peer, [])
         for peer in receivers(rig, sender, method):
             t.errors(rig, peer, 1, method, sender.id)
@@ -88,7 +80,7 @@ def test_the_legitimate_sender_is_obeyed(rig, t):
     for what, sender, method, args, field, value in accepted(rig):
         rig.begin_case()
         t.row = what
-        given_to_client_1(rig)
+        rig.spawn_given("Char1", rig.clients[0])
 
         sender.rpc("Char1", method, *args)
         rig.settle()
@@ -167,7 +159,7 @@ def test_a_method_that_is_not_remote_callable_does_not_run_on_any_peer(rig, t):
             rig.spawn("Char1")
             rig.clear_calls()
         else:
-            given_to_client_1(rig)
+            rig.spawn_given("Char1", rig.clients[0])
         before = {peer.name: snapshot(peer) for peer in rig.peers}
 
         rig.server.run("%s.rpc(%s)" % (NODES[node], ", ".join(gd(a) for a in [method] + args)))
@@ -185,7 +177,7 @@ def test_a_remote_set_of_a_property_changes_it_on_no_peer(rig, t):
     for name, value in PROPERTIES:
         rig.begin_case()
         t.row = "the server sets %s to %s by rset" % (name, fmt(value))
-        given_to_client_1(rig)
+        rig.spawn_given("Char1", rig.clients[0])
         before = {peer.name: snapshot(peer) for peer in rig.peers}
 
         rig.server.rset("Char1", name, value)
@@ -208,7 +200,7 @@ def test_inside_a_remote_handler_a_plain_call_is_the_clients_and_an_rpc_the_serv
     ]:
         rig.begin_case()
         t.row = "the server answers client 2 " + ("through rpc" if through_rpc else "with a plain call")
-        given_to_client_1(rig)
+        rig.spawn_given("Char1", rig.clients[0])
 
         # Client 2 asks the server for client 1's character.
         b.run("ask_server(%s)" % ", ".join(gd(x) for x in ["Char1", "set_net_owner", [b.id], through_rpc]))
