@@ -174,6 +174,11 @@ bool PlayerController::refuse_sender(const char *method, bool allowed) const {
     return !allowed;
 }
 
+// A plain local call (sender 0), the server or the character's network master.
+bool PlayerController::from_server_or_master(int64_t sender) const {
+    return sender == 0 || sender == 1 || sender == get_network_master();
+}
+
 Node *PlayerController::world_child(const char *path) const {
     Node *child = world->get_node_or_null(NodePath(path));
     if (child == nullptr) {
@@ -286,7 +291,7 @@ bool PlayerController::hand_back() {
 
 void PlayerController::remove_dead_character() {
     const int64_t sender = rpc_sender();
-    if (refuse_sender("remove_dead_character", sender == 0 || sender == 1 || sender == get_network_master())) {
+    if (refuse_sender("remove_dead_character", from_server_or_master(sender))) {
         return;
     }
     if (is_network_master() && !machine.empty()) {
@@ -329,7 +334,7 @@ void PlayerController::set_phys_transform(Transform trfrm, Vector3 lvel) {
 
 void PlayerController::net_apply_impulse(Vector3 impulse_v) {
     const int64_t sender = rpc_sender();
-    if (refuse_sender("net_apply_impulse", sender == 0 || sender == 1 || sender == get_network_master())) {
+    if (refuse_sender("net_apply_impulse", from_server_or_master(sender))) {
         return;
     }
     if (refuse_non_finite("net_apply_impulse", impulse_v.is_finite(), this)) {
@@ -346,7 +351,7 @@ void PlayerController::damage(int dmg_amt, String _type, Array shooter, String e
 
     const int64_t sender = rpc_sender();
     const int64_t master = get_network_master();
-    if (refuse_sender("damage", sender == 0 || sender == 1 || sender == master || sender == shooter_id)) {
+    if (refuse_sender("damage", from_server_or_master(sender) || sender == shooter_id)) {
         return;
     }
 

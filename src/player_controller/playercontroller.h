@@ -70,6 +70,7 @@ private:
     bool on_live_ladder();
     RigidBody *live_machine(const char *step) const;
     bool refuse_sender(const char *method, bool allowed) const;
+    bool from_server_or_master(int64_t sender) const;
     Node *world_child(const char *path) const;
     void attach_camera(const char *step, Node *new_parent, const char *c_mode, const char *extra_path);
     bool hand_back();

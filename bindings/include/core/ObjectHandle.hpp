@@ -57,7 +57,7 @@ public:
         if (let_go_if_freed()) {
             ERR_PRINT(describe_node(holder) + ": its " + what + " has been freed; it is no longer used");
         }
-        return get();
+        return object_;  // let_go_if_freed has just found it live, or there is none
     }
 
 private:
