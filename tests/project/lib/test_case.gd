@@ -67,6 +67,15 @@ func rows_to_run(rows: Array) -> Array:
 	return rows if row < 0 else [rows[row]]
 
 
+# How many of `lines` contain `text`.
+static func count_containing(lines: Array, text: String) -> int:
+	var found := 0
+	for line in lines:
+		if text in line:
+			found += 1
+	return found
+
+
 # --- fixtures ------------------------------------------------------------------------------
 
 # Frees `node` after the case unless it went with the fixture; returns it.

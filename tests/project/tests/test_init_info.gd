@@ -208,7 +208,7 @@ func test_mp_init_refuses_the_node_identity_properties():
 		var name: String = row[0]
 		if not _equal(character.get(name), before[name]):
 			expect_eq(character.get(name), before[name], "\"%s\" afterwards" % name)
-		expect_eq(_count_containing(console.lines(), "refused to set \"%s\"" % name), 1, "error lines for \"%s\"" % name)
+		expect_eq(count_containing(console.lines(), "refused to set \"%s\"" % name), 1, "error lines for \"%s\"" % name)
 	expect_true(character.has_method("mp_init"), "still a PlayerController")
 	expect_eq(character.health, 42, "health, applied")
 	expect_eq(_tag(character).text, "Frank", "the name tag's text")
@@ -241,7 +241,7 @@ func test_init_info_without_a_name_tag_label_has_an_empty_nametag():
 		expect_eq(info.keys(), KEYS, row[0] + ": keys")
 		expect_eq(info.get("nametag"), "", row[0] + ": \"nametag\"")
 		expect_eq(info.get("health"), 100, row[0] + ": \"health\"")
-	expect_eq(_count_containing(console.lines(), "has no Label3D \"Nametag\""), NO_NAMETAG.size(), "error lines")
+	expect_eq(count_containing(console.lines(), "has no Label3D \"Nametag\""), NO_NAMETAG.size(), "error lines")
 
 
 # Before the set-up (outside the tree, so _ready has not found the name tag) mp_init applies the
@@ -314,11 +314,3 @@ static func _equal(a, b) -> bool:
 	if typeof(a) == TYPE_OBJECT and typeof(b) == TYPE_OBJECT:
 		return a == b
 	return _same(a, b)
-
-
-static func _count_containing(lines: Array, text: String) -> int:
-	var found := 0
-	for line in lines:
-		if text in line:
-			found += 1
-	return found

@@ -324,13 +324,13 @@ func test_a_machine_gone_under_control_skips_each_step_with_one_error_line():
 		yield(tree, "physics_frame")
 		var lines: Array = console.lines().slice(before, console.lines().size())
 		for step in ["use", "fire", "fire2"]:
-			expect_eq(_count_containing(lines, "%s: %s controls no machine that still exists; skipped" % [step, _character.get_path()]), 1, what + "error lines of the \"%s\" step" % step)
+			expect_eq(count_containing(lines, "%s: %s controls no machine that still exists; skipped" % [step, _character.get_path()]), 1, what + "error lines of the \"%s\" step" % step)
 		expect_true(_character.get_init_info()["controlling_machine"], what + "controlling_machine")
 		if is_instance_valid(machine):
 			expect_eq(machine.calls, [], what + "calls of the machine that was replaced")
 		_character.lose_machine()
 		expect_false(_character.get_init_info()["controlling_machine"], what + "controlling_machine after lose_machine")
-	expect_eq(_count_containing(console.lines(), "no machine given"), 1, "\"no machine given\" lines")
+	expect_eq(count_containing(console.lines(), "no machine given"), 1, "\"no machine given\" lines")
 
 
 # [what, the argument]: take_control_of_machine with no machine, or with an object of another
@@ -356,7 +356,7 @@ func test_take_control_of_no_machine_does_not_begin_control():
 			argument = Reference.new()
 		_character.take_control_of_machine(argument)
 		expect_false(_character.get_init_info()["controlling_machine"], "given %s: controlling_machine" % row[0])
-	expect_eq(_count_containing(console.lines(), "no machine given"), NO_MACHINE.size(), "\"no machine given\" lines")
+	expect_eq(count_containing(console.lines(), "no machine given"), NO_MACHINE.size(), "\"no machine given\" lines")
 
 
 # The use ray saw a machine's "SteerArea" in the last physics step, and the area is freed before
@@ -375,7 +375,7 @@ func test_use_with_a_collider_that_is_gone_does_nothing_but_report_it():
 	_rig.press("use")
 	yield(tree, "physics_frame")
 	_rig.release("use")
-	expect_eq(_count_containing(console.lines(), "its collider is gone"), 1, "error lines")
+	expect_eq(count_containing(console.lines(), "its collider is gone"), 1, "error lines")
 	expect_eq((yield(_requests(), "completed")).size(), 0, "control requests")
 	expect_eq(machine.calls, [], "calls of the machine")
 
@@ -459,11 +459,3 @@ func _requests() -> Array:
 			requests.append(entry[2])
 	_rig.mirrored_calls.clear()
 	return requests
-
-
-static func _count_containing(lines: Array, text: String) -> int:
-	var found := 0
-	for line in lines:
-		if text in line:
-			found += 1
-	return found
