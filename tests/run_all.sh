@@ -8,6 +8,8 @@
 set -uo pipefail
 
 ROOT="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")/.." && pwd -P)"
+# shellcheck source=suite_tally.sh
+source "$ROOT/tests/suite_tally.sh"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 
 # name | command
@@ -37,24 +39,9 @@ for suite in "${SUITES[@]}"; do
     bash -c "$command" 2>&1 | tee "$log"
     status=${PIPESTATUS[0]}
 
-    # The suite's own tally: "N passed, N failed", or ctest's "NN% tests passed, F tests failed out of T".
-    passed="" failed=""
-    if line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$log" | tail -n 1) && [[ -n $line ]]; then
-        passed=$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"$line")
-        failed=$(sed -E 's/^[0-9]+ passed, ([0-9]+) failed.*/\1/' <<<"$line")
-    elif line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1) && [[ -n $line ]]; then
-        failed=$(sed -E 's/.* ([0-9]+) tests failed out of.*/\1/' <<<"$line")
-        passed=$(( $(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line") - failed ))
-    fi
+    # A suite without a tally of its own (the demo's scripted round) is one case.
+    suite_tally "$log" "$status"
     rm -f -- "$log"
-
-    if [[ -z $passed ]]; then
-        # A suite without a tally of its own (the demo's scripted round) is one case.
-        if (( status == 0 )); then passed=1 failed=0; else passed=0 failed=1; fi
-    fi
-    if (( status != 0 && failed == 0 )); then
-        failed=1  # the suite broke without naming a failed case
-    fi
     (( failed > 0 )) && overall=1
     total_passed=$((total_passed + passed))
     total_failed=$((total_failed + failed))

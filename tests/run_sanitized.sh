@@ -22,6 +22,8 @@ set -uo pipefail
 SCRIPT_DIR="$(cd -- "$(dirname -- "$(readlink -f -- "${BASH_SOURCE[0]}")")" && pwd -P)"
 REPO_ROOT="$(cd -- "$SCRIPT_DIR/.." && pwd -P)"
 readonly SCRIPT_DIR REPO_ROOT
+# shellcheck source=suite_tally.sh
+source "$SCRIPT_DIR/suite_tally.sh"
 readonly BUILD="${ASAN_BUILD_DIR:-$REPO_ROOT/build-asan}"
 readonly LIBRARY="$BUILD/lib/libplayer_controller.so"
 
@@ -67,19 +69,7 @@ echo "sanitizer: $LIBRARY, runtime $runtime, logs in $work/logs"
 "$@" | tee "$work/suite.out"
 status=${PIPESTATUS[0]}
 
-# The suite's own tally; a suite without one counts as one case.
-passed="" failed=""
-if line=$(grep -E '^[0-9]+ passed, [0-9]+ failed' "$work/suite.out" | tail -n 1) && [[ -n $line ]]; then
-    passed=$(sed -E 's/^([0-9]+) passed.*/\1/' <<<"$line")
-    failed=$(sed -E 's/^[0-9]+ passed, ([0-9]+) failed.*/\1/' <<<"$line")
-elif (( status == 0 )); then
-    passed=1 failed=0
-else
-    passed=0 failed=1
-fi
-if (( status != 0 && failed == 0 )); then
-    failed=1  # the suite broke without naming a failed case
-fi
+suite_tally "$work/suite.out" "$status"
 
 echo "--- sanitizer reports"
 if python3 "$SCRIPT_DIR/sanitizer_reports.py" --root "${sources:-$REPO_ROOT}" "$work/logs"; then
