@@ -52,6 +52,11 @@ demo: build
 bench: build
 	tools/run_bench.sh $(N)
 
+# The long check of kept nodes past the engine's 2^31st object (about half an hour; not in make test).
+.PHONY: id-range-check
+id-range-check: build
+	tools/run_id_range_check.sh
+
 # Fetches the engine for the tests when the system has none, and says which one is used.
 engine:
 	tools/godot.sh --which

@@ -16,6 +16,7 @@ import sys
 # (key in USED_LIST, struct name, how to find the table in the JSON)
 TABLES = [
     ("core", "gdn_core_api", ("core", (1, 0))),
+    ("core_1_1", "gdn_core_api_1_1", ("core", (1, 1))),
     ("core_1_2", "gdn_core_api_1_2", ("core", (1, 2))),
     ("nativescript", "gdn_nativescript_api", ("NATIVESCRIPT", (1, 0))),
     ("nativescript_1_1", "gdn_nativescript_api_1_1", ("NATIVESCRIPT", (1, 1))),

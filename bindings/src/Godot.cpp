@@ -120,9 +120,14 @@ void Godot::gdnative_init(godot_gdnative_init_options *options) {
         report("the engine passed no GDNative core API; the library registers nothing");
         return;
     }
+    const auto *core_1_1 = find_version<gdn_core_api_1_1>(&core->header, 1, 1);
     const auto *core_1_2 = find_version<gdn_core_api_1_2>(&core->header, 1, 2);
     if (core_1_2 == nullptr) {
         report("the engine offers no GDNative core API 1.2; the library registers nothing");
+        return;
+    }
+    if (core_1_1 == nullptr) {
+        report("the engine offers no GDNative core API 1.1; the library registers nothing");
         return;
     }
     const gdn_api_header *nativescript = find_extension(core, GDN_API_NATIVESCRIPT);
@@ -132,6 +137,7 @@ void Godot::gdnative_init(godot_gdnative_init_options *options) {
         return;
     }
     api.core = core;
+    api.core_1_1 = core_1_1;
     api.core_1_2 = core_1_2;
     api.nativescript = reinterpret_cast<const gdn_nativescript_api *>(nativescript);
     api.nativescript_1_1 = nativescript_1_1;

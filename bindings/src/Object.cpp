@@ -1,6 +1,5 @@
 #include "Object.hpp"
 
-#include <cstdint>
 #include <cstdio>
 
 #include "Node.hpp"
@@ -41,23 +40,12 @@ void report_failed_call(const char *kind, const String &method, const Object *re
     internal::report_error(message, kind, __FILE__, __LINE__);
 }
 
-// The engine object with this instance id, or null once it has been freed.
-godot_object *object_with_id(int64_t instance_id) {
-    // Instance ids count up from 1 and stay far below the 32-bit range that
-    // the engine's C look-up takes.
-    if (instance_id <= 0 || instance_id > INT32_MAX) {
-        return nullptr;
-    }
-    return internal::api.core_1_2->godot_instance_from_id(godot_int(instance_id));
-}
-
 }  // namespace
 
-Object *Object::from_instance_id(int64_t instance_id) {
-    return internal::wrapper_of<Object>(object_with_id(instance_id));
+bool Object::is_same_live_object(const godot_object *owner, int64_t instance_id) {
+    return owner != nullptr && internal::api.core_1_1->godot_is_instance_valid(owner) &&
+           ___mb_get_instance_id.call(const_cast<godot_object *>(owner)) == instance_id;
 }
-
-bool Object::is_instance_id_live(int64_t instance_id) { return object_with_id(instance_id) != nullptr; }
 
 Variant Object::call(const String &method, const Array &args) const {
     godot_variant_call_error error;

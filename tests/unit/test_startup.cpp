@@ -15,6 +15,7 @@ void record_loading_error(const godot_object *, const char *what) { reported.pus
 
 struct FakeEngine {
     gdn_core_api core{};
+    gdn_core_api_1_1 core_1_1{};
     gdn_core_api_1_2 core_1_2{};
     gdn_nativescript_api nativescript{};
     gdn_nativescript_api_1_1 nativescript_1_1{};
@@ -23,6 +24,7 @@ struct FakeEngine {
 
     FakeEngine() {
         core.header = {GDN_API_CORE, {1, 0}, nullptr};
+        core_1_1.header = {GDN_API_CORE, {1, 1}, nullptr};
         core_1_2.header = {GDN_API_CORE, {1, 2}, nullptr};
         nativescript.header = {GDN_API_NATIVESCRIPT, {1, 0}, nullptr};
         nativescript_1_1.header = {GDN_API_NATIVESCRIPT, {1, 1}, nullptr};
@@ -30,7 +32,11 @@ struct FakeEngine {
         options.api_struct = &core;
         options.report_loading_error = &record_loading_error;
     }
-    void offer_core_1_2() { core.header.next = &core_1_2.header; }
+    // An engine with core 1.2 has 1.1 too: the tables form one chain.
+    void offer_core_1_2() {
+        core.header.next = &core_1_1.header;
+        core_1_1.header.next = &core_1_2.header;
+    }
     void offer_nativescript(bool with_1_1) {
         extensions[0] = &nativescript.header;
         core.num_extensions = 1;

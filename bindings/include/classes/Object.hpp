@@ -27,11 +27,13 @@ public:
     // Queues the call to run after the current callback.
     void call_deferred(const String &method, const Array &args = Array()) const;
 
-    // The object with this instance id, or null once it has been freed.
-    static Object *from_instance_id(int64_t instance_id);
-    // Whether the object with this instance id still exists; cheaper than
-    // from_instance_id, which also looks up the object's wrapper.
-    static bool is_instance_id_live(int64_t instance_id);
+    // Whether `owner` is still the live engine object whose instance id was
+    // `instance_id`. The engine reuses freed memory, so a live object at that
+    // address must also have the id. Not godot_instance_from_id: it takes a
+    // 32-bit godot_int, while the engine numbers objects from a 64-bit counter
+    // that only grows (one id per object ever made, references and input
+    // events included), so a busy game passes 2^31 and it then finds nothing.
+    static bool is_same_live_object(const godot_object *owner, int64_t instance_id);
 
     // The wrapper of `obj` as a `T` when the object is a `T` or derives from
     // one; null otherwise. Script classes are found through their instance.

@@ -9,6 +9,7 @@ namespace internal {
 
 struct ApiState {
     const gdn_core_api *core = nullptr;
+    const gdn_core_api_1_1 *core_1_1 = nullptr;
     const gdn_core_api_1_2 *core_1_2 = nullptr;
     const gdn_nativescript_api *nativescript = nullptr;
     const gdn_nativescript_api_1_1 *nativescript_1_1 = nullptr;

@@ -19,15 +19,18 @@ public:
 
     ObjectHandle &operator=(T *object) {
         object_ = object;
-        // Instance ids are never reused, so the id outlives the object's memory
-        // as the test of whether the object is still there.
+        // The wrapper dies with the object, so the engine object and its id
+        // are what tell later whether it still exists.
+        owner_ = object != nullptr ? object->_owner : nullptr;
         instance_id_ = object != nullptr ? object->get_instance_id() : 0;
         return *this;
     }
 
-    // The object, or null when none was kept or it has been freed since.
+    // The object, or null when none was kept or it has been freed since. A
+    // pointer taken here is good until the library next calls game code
+    // (any call by name), which may free the object: read the handle again then.
     T *get() const {
-        if (object_ == nullptr || !Object::is_instance_id_live(instance_id_)) {
+        if (object_ == nullptr || !Object::is_same_live_object(owner_, instance_id_)) {
             return nullptr;
         }
         return object_;
@@ -40,28 +43,38 @@ public:
     operator T *() const { return get(); }
     T *operator->() const { return get(); }
 
-    // True, once, when the kept object has been freed: the handle then lets it
-    // go, so that a caller reports the loss one time and then treats the
-    // object as missing.
-    bool let_go_if_freed() {
-        if (object_ == nullptr || get() != nullptr) {
-            return false;
+    // The object, or null. The first call after the game has freed it sets
+    // `freed` and lets it go, so that a caller reports the loss one time and
+    // from then on treats the object as missing.
+    T *get_or_let_go(bool &freed) {
+        freed = object_ != nullptr && !Object::is_same_live_object(owner_, instance_id_);
+        if (freed) {
+            *this = nullptr;
         }
-        *this = nullptr;
-        return true;
+        return object_;
+    }
+
+    // True, once, when the kept object has been freed (see get_or_let_go).
+    bool let_go_if_freed() {
+        bool freed = false;
+        get_or_let_go(freed);
+        return freed;
     }
 
     // The object; the first call after the game has freed it reports the loss
     // once, naming `holder` and its `what`, and from then on the object is missing.
     T *get_or_report_freed(const char *what, const Node *holder) {
-        if (let_go_if_freed()) {
+        bool freed = false;
+        T *object = get_or_let_go(freed);
+        if (freed) {
             ERR_PRINT(describe_node(holder) + ": its " + what + " has been freed; it is no longer used");
         }
-        return object_;  // let_go_if_freed has just found it live, or there is none
+        return object;
     }
 
 private:
     T *object_ = nullptr;
+    godot_object *owner_ = nullptr;
     int64_t instance_id_ = 0;
 };
 

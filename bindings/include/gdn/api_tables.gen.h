@@ -757,6 +757,46 @@ struct gdn_core_api {
     void (*godot_print)(const godot_string * p_message);
 };
 
+// core 1.1: 35 functions
+struct gdn_core_api_1_1 {
+    gdn_api_header header;
+    const void *godot_color_to_abgr32;
+    const void *godot_color_to_abgr64;
+    const void *godot_color_to_argb64;
+    const void *godot_color_to_rgba64;
+    const void *godot_color_darkened;
+    const void *godot_color_from_hsv;
+    const void *godot_color_lightened;
+    const void *godot_array_duplicate;
+    const void *godot_array_max;
+    const void *godot_array_min;
+    const void *godot_array_shuffle;
+    const void *godot_basis_slerp;
+    const void *godot_dictionary_get_with_default;
+    const void *godot_dictionary_erase_with_return;
+    const void *godot_node_path_get_as_property_path;
+    const void *godot_quat_set_axis_angle;
+    const void *godot_rect2_grow_individual;
+    const void *godot_rect2_grow_margin;
+    const void *godot_rect2_abs;
+    const void *godot_string_dedent;
+    const void *godot_string_trim_prefix;
+    const void *godot_string_trim_suffix;
+    const void *godot_string_rstrip;
+    const void *godot_string_rsplit;
+    const void *godot_basis_get_quat;
+    const void *godot_basis_set_quat;
+    const void *godot_basis_set_axis_angle_scale;
+    const void *godot_basis_set_euler_scale;
+    const void *godot_basis_set_quat_scale;
+    bool (*godot_is_instance_valid)(const godot_object * p_object);
+    const void *godot_quat_new_with_basis;
+    const void *godot_quat_new_with_euler;
+    const void *godot_transform_new_with_quat;
+    const void *godot_variant_get_operator_name;
+    const void *godot_variant_evaluate;
+};
+
 // core 1.2: 18 functions
 struct gdn_core_api_1_2 {
     gdn_api_header header;
@@ -777,7 +817,7 @@ struct gdn_core_api_1_2 {
     const void *godot_pool_color_array_empty;
     void * (*godot_get_class_tag)(const godot_string_name * p_class);
     godot_object * (*godot_object_cast_to)(const godot_object * p_object, void * p_class_tag);
-    godot_object * (*godot_instance_from_id)(godot_int p_instance_id);
+    const void *godot_instance_from_id;
 };
 
 // NATIVESCRIPT 1.0: 6 functions
