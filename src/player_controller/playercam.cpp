@@ -110,7 +110,6 @@ void PlayerCam::_input(Ref<InputEvent> event) {
         return;
     }
     mouse_axis = motion->get_relative();
-    let_go_of_freed_mode_nodes();
 
     if (mode == "FIRSTPERSON") {
         mouse_firstperson();
@@ -126,41 +125,44 @@ void PlayerCam::_input(Ref<InputEvent> event) {
 
 // The nodes of the mode belong to the node the camera was attached to, which
 // the game may free while the camera lives on elsewhere: each is reported once
-// and then left alone, as a node that attach did not find.
-void PlayerCam::let_go_of_freed_mode_nodes() {
-    head.get_or_report_freed("\"Head\"", this);
-    neck.get_or_report_freed("\"Neck\"", this);
-    arm.get_or_report_freed("\"SpringArm\"", this);
-}
+// and then left alone, as a node that attach did not find. A handler reads
+// each of its nodes once per motion.
+Spatial *PlayerCam::live_head() { return head.get_or_report_freed("\"Head\"", this); }
+Spatial *PlayerCam::live_neck() { return neck.get_or_report_freed("\"Neck\"", this); }
 
 void PlayerCam::mouse_firstperson() {
     if (!(mouse_axis.x * mouse_axis.x + mouse_axis.y * mouse_axis.y > 0.0f)) {
         return;
     }
-    if (head == nullptr || neck == nullptr) {
-        return;  // reported by attach
+    Spatial *const the_head = live_head();
+    Spatial *const the_neck = live_neck();
+    if (the_head == nullptr || the_neck == nullptr) {
+        return;  // reported by attach or above
     }
     const double s = double(mouse_sensitivity) / 100.0;
     const float horizontal = float(double(-mouse_axis.x) * s);
     const float vertical = float(double(-mouse_axis.y) * s);
 
-    neck->rotate_y(horizontal * 3.1415927f / 180.0f);
-    head->rotate_x(vertical * 3.1415927f / 180.0f);
+    the_neck->rotate_y(horizontal * 3.1415927f / 180.0f);
+    the_head->rotate_x(vertical * 3.1415927f / 180.0f);
 
-    Vector3 new_rot = head->get_rotation_degrees();
+    Vector3 new_rot = the_head->get_rotation_degrees();
     if (new_rot.x < -90.0f) {
         new_rot.x = -90.0f;
     } else if (new_rot.x > 90.0f) {
         new_rot.x = 90.0f;
     }
-    head->set_rotation_degrees(new_rot);
+    the_head->set_rotation_degrees(new_rot);
 }
 
 void PlayerCam::mouse_thirdperson() {
-    if (arm == nullptr) {
-        return;  // reported by attach
+    SpringArm *const the_arm = arm.get_or_report_freed("\"SpringArm\"", this);
+    Spatial *const the_head = live_head();
+    Spatial *const the_neck = live_neck();
+    if (the_arm == nullptr) {
+        return;  // reported by attach or above
     }
-    Vector3 new_arm_rot = arm->get_rotation_degrees();
+    Vector3 new_arm_rot = the_arm->get_rotation_degrees();
     new_arm_rot.x = new_arm_rot.x - (mouse_sensitivity / 100.0f) * mouse_axis.y;
     if (new_arm_rot.x < -90.0f) {
         new_arm_rot.x = -90.0f;
@@ -168,14 +170,14 @@ void PlayerCam::mouse_thirdperson() {
         new_arm_rot.x = 90.0f;
     }
     new_arm_rot.y = float(double(new_arm_rot.y) - (double(mouse_sensitivity) / 100.0) * double(mouse_axis.x));
-    arm->set_rotation_degrees(new_arm_rot);
+    the_arm->set_rotation_degrees(new_arm_rot);
 
-    const Vector3 arm_rot = arm->get_rotation_degrees();
-    if (head != nullptr) {
-        head->set_rotation_degrees(Vector3(arm_rot.x, 0, 0));
+    const Vector3 arm_rot = the_arm->get_rotation_degrees();
+    if (the_head != nullptr) {
+        the_head->set_rotation_degrees(Vector3(arm_rot.x, 0, 0));
     }
-    if (neck != nullptr) {
-        neck->set_rotation_degrees(Vector3(0, arm_rot.y, 0));
+    if (the_neck != nullptr) {
+        the_neck->set_rotation_degrees(Vector3(0, arm_rot.y, 0));
     }
 }
 

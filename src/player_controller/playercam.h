@@ -32,8 +32,8 @@ private:
     ObjectHandle<Node> pending_parent;
     int64_t pending_frame = -1;
 
-    Node *parent_after_pending_move();
-    void let_go_of_freed_mode_nodes();
+    Spatial *live_head();
+    Spatial *live_neck();
     template <typename T>
     T *find_mode_node(Node *new_parent, const char *name);
 
@@ -47,6 +47,10 @@ public:
     void _ready();
     void _input(Ref<InputEvent> event);
     void attach(Node *new_parent, String c_mode, String extra_path);
+
+    // Where the camera will hang once the moves that attach queued in this
+    // frame have run: its parent now when none is pending.
+    Node *parent_after_pending_move();
 
     void mouse_firstperson();
     void mouse_thirdperson();

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "playercam.h"
+
 using namespace godot;
 
 namespace {
@@ -61,6 +63,13 @@ bool velocities_are_finite(const Dictionary &init_info) {
         }
     }
     return true;
+}
+
+// Where `camera` will hang once the moves that attach queued in this frame
+// have run; only our own camera knows them, any other hangs where it is.
+Node *parent_after_pending_move(Node *camera) {
+    PlayerCam *ours = Object::cast_to<PlayerCam>(camera);
+    return ours != nullptr ? ours->parent_after_pending_move() : camera->get_parent();
 }
 
 bool names_node_identity(const String &name) {
@@ -179,8 +188,22 @@ bool PlayerController::from_server_or_master(int64_t sender) const {
     return sender == 0 || sender == 1 || sender == get_network_master();
 }
 
-Node *PlayerController::world_child(const char *path) const {
-    Node *child = world->get_node_or_null(NodePath(path));
+// The world node while it exists; null, with an error line naming `step`, when
+// there is none or the game has freed it. Every call into the game's scripts
+// may free it, so the world is read again after each one.
+Spatial *PlayerController::live_world(const char *step) const {
+    Spatial *the_world = world.get();
+    if (the_world == nullptr) {
+        ERR_PRINT(String(step) + ": the character has no world node");
+    }
+    return the_world;
+}
+
+// The name tag while it exists; its loss is reported once.
+Label3D *PlayerController::live_nametag() { return nametag.get_or_report_freed("name tag", this); }
+
+Node *PlayerController::world_child(const Spatial *the_world, const char *path) const {
+    Node *child = the_world->get_node_or_null(NodePath(path));
     if (child == nullptr) {
         ERR_PRINT(String("the world node has no \"") + path + "\"");
     }
@@ -225,7 +248,9 @@ void PlayerController::_ready() {
         world = tree->get_root()->get_node<Spatial>("GAMEWORLD");
     }
     ERR_FAIL_NULL_MSG(world, "_ready: no Spatial \"GAMEWORLD\" under the scene tree's root");
-    cam = static_cast<Camera *>(static_cast<Object *>(world->call("get_cam")));
+    // The camera must be a node: the removal asks where it hangs. Anything
+    // else counts as no camera.
+    cam = Object::cast_to<Node>(static_cast<Object *>(world->call("get_cam")));
 }
 
 void PlayerController::set_net_owner(Variant owner_id) {
@@ -241,24 +266,40 @@ void PlayerController::set_net_owner(Variant owner_id) {
     ERR_FAIL_COND_MSG(int64_t(owner_id) < 1, "set_net_owner: " + String(owner_id) + " is no peer id; " +
                                                  describe_node(this) + " keeps its owner");
 
-    Label3D *tag = nametag.get_or_report_freed("name tag", this);
+    // The world's script may free the world or the name tag in any of its
+    // calls: both are read again after each one.
+    Label3D *tag = live_nametag();
     if (tag != nullptr) {
         tag->set_text("");
     }
     set_network_master(int64_t(owner_id), true);
-    ERR_FAIL_NULL_MSG(world, "set_net_owner: the character has no world node");
+    Spatial *the_world = live_world("set_net_owner");
+    if (the_world == nullptr) {
+        return;
+    }
     if (owner_id != Variant(1) && tag != nullptr) {
-        tag->set_text(String(world->call("get_players_info", Array::make(owner_id, 0))));
+        const String text = the_world->call("get_players_info", Array::make(owner_id, 0));
+        if ((tag = live_nametag()) != nullptr) {
+            tag->set_text(text);
+        }
     }
 
     if (get_tree()->get_network_unique_id() == 1) {
         return;  // the server plays no character itself
     }
-    if (owner_id == world->call("get_client_id")) {
+    if ((the_world = live_world("set_net_owner")) == nullptr) {
+        return;
+    }
+    const bool owns = owner_id == the_world->call("get_client_id");
+    tag = live_nametag();
+    if (owns) {
         if (tag != nullptr) {
             tag->set_visible(false);
         }
-        world->call("set_player_char", Array::make(this));
+        if ((the_world = live_world("set_net_owner")) == nullptr) {
+            return;
+        }
+        the_world->call("set_player_char", Array::make(this));
         is_player = true;
         attach_camera("set_net_owner", this, "FIRSTPERSON", "./Neck/Head");
     } else {
@@ -267,7 +308,10 @@ void PlayerController::set_net_owner(Variant owner_id) {
         }
         is_player = false;
     }
-    if (Node *hud = world_child("./HUD")) {
+    if ((the_world = live_world("set_net_owner")) == nullptr) {
+        return;
+    }
+    if (Node *hud = world_child(the_world, "./HUD")) {
         hud->call("update_characters");
     }
 }
@@ -279,21 +323,37 @@ bool PlayerController::hand_back() {
     if (!is_network_master()) {
         return false;
     }
-    ERR_FAIL_NULL_V_MSG(world, false, "deselect_character: the character has no world node");
-    world->call("set_player_char", Array::make("NULL"));
-    const bool parks = int(world->call("get_client_id")) != 1;
+    // The world is read again after each call into its script, which may free it.
+    Spatial *the_world = live_world("deselect_character");
+    if (the_world == nullptr) {
+        return false;
+    }
+    the_world->call("set_player_char", Array::make("NULL"));
+    if ((the_world = live_world("deselect_character")) == nullptr) {
+        return false;
+    }
+    const bool parks = int(the_world->call("get_client_id")) != 1;
     if (parks) {
-        attach_camera("deselect_character", world, "STATIC", "./DEFAULTCAM");
+        if ((the_world = live_world("deselect_character")) == nullptr) {
+            return false;
+        }
+        attach_camera("deselect_character", the_world, "STATIC", "./DEFAULTCAM");
     }
     rpc("set_net_owner", Array::make(1));
     return parks;
 }
 
 void PlayerController::remove_dead_character() {
+    // A machine whose relinquish_control removes its driver again would start
+    // the removal over without end; the one in progress finishes the job.
+    if (removing) {
+        return;
+    }
     const int64_t sender = rpc_sender();
     if (refuse_sender("remove_dead_character", from_server_or_master(sender))) {
         return;
     }
+    removing = true;
     if (is_network_master() && !machine.empty()) {
         if (RigidBody *held = live_machine("remove_dead_character")) {
             held->call("relinquish_control");
@@ -306,18 +366,26 @@ void PlayerController::remove_dead_character() {
         park_camera_if_carried();
     }
     queue_free();
+    removing = false;
 }
 
 // Parks the world's camera at its "DEFAULTCAM", as a hand-back does, when it
-// hangs under this character, which is about to be freed.
+// will hang under this character, which is about to be freed. An attach
+// earlier in this frame decides, not where the camera hangs now: the moves
+// that it queued run after this call.
 void PlayerController::park_camera_if_carried() {
-    Camera *carried = cam.get();
-    if (carried == nullptr || !is_a_parent_of(carried)) {
+    Node *carried = cam.get();
+    if (carried == nullptr) {
         return;
     }
-    ERR_FAIL_NULL_MSG(world, "remove_dead_character: no world node to park the camera at; it goes with " +
-                                 describe_node(this));
-    attach_camera("remove_dead_character", world, "STATIC", "./DEFAULTCAM");
+    Node *parent = parent_after_pending_move(carried);
+    if (parent == nullptr || (parent != this && !is_a_parent_of(parent))) {
+        return;
+    }
+    Spatial *home = world.get();
+    ERR_FAIL_NULL_MSG(home, "remove_dead_character: no world node to park the camera at; it goes with " +
+                                describe_node(this));
+    attach_camera("remove_dead_character", home, "STATIC", "./DEFAULTCAM");
 }
 
 void PlayerController::set_phys_transform(Transform trfrm, Vector3 lvel) {
@@ -421,8 +489,8 @@ void PlayerController::_physics_process(float delta) {
     if (!is_network_master()) {
         return;
     }
-    if (on_live_ladder()) {
-        climb_ladder(delta);
+    if (Spatial *tracker = live_tracker()) {
+        climb_along(tracker, delta);
     } else if (on_floor_test() || !in_water) {
         walk(delta);
     } else {
@@ -533,20 +601,23 @@ void PlayerController::exit_water() { in_water = false; }
 
 // ---- ladders ---------------------------------------------------------------
 
-// True while the character rides a tracker that still exists. A ladder freed
-// during the climb takes its tracker along: the climb then ends here.
-bool PlayerController::on_live_ladder() {
-    if (ladder_m.let_go_if_freed()) {
-        ERR_PRINT("the ladder was freed during the climb; " + describe_node(this) + " lets go");
+// The tracker while the character rides one that still exists. A ladder freed
+// during the climb takes its tracker along, and a ladder's script may free the
+// tracker itself: the climb then ends here, with one error line.
+Spatial *PlayerController::live_tracker() {
+    bool freed = false;
+    Spatial *tracker = ladder_m.get_or_let_go(freed);
+    if (freed) {
+        ERR_PRINT("the ladder tracker was freed during the climb (with its ladder, or by a script); " +
+                  describe_node(this) + " lets go");
         set_gravity_scale(1.0f);
-        return false;
     }
-    return ladder_m != nullptr;
+    return tracker;
 }
 
 void PlayerController::mount_ladder(Spatial *target_ladder) {
     ERR_FAIL_NULL_MSG(target_ladder, "mount_ladder: no ladder given");
-    ERR_FAIL_COND_MSG(on_live_ladder(), "mount_ladder: " + describe_node(this) + " is on a ladder already");
+    ERR_FAIL_COND_MSG(live_tracker() != nullptr, "mount_ladder: " + describe_node(this) + " is on a ladder already");
     Spatial *bottom = target_ladder->get_node<Spatial>("BOTTOM");
     ERR_FAIL_NULL_MSG(bottom, "mount_ladder: the ladder " + describe_node(target_ladder) +
                                   " has no Spatial \"BOTTOM\"");
@@ -559,7 +630,12 @@ void PlayerController::mount_ladder(Spatial *target_ladder) {
     tracker->set_transform(bottom->get_transform());
 
     const Vector3 p = get_global_transform().origin;
+    const ObjectHandle<Spatial> new_tracker = tracker;
     const Vector3 q = target_ladder->call("get_nearest_point_to_route", Array::make(p));
+    // The ladder's script may have freed the tracker, or the ladder with it.
+    tracker = new_tracker.get();
+    ERR_FAIL_NULL_MSG(tracker, "mount_ladder: the ladder's get_nearest_point_to_route freed the tracker; " +
+                                   describe_node(this) + " does not mount");
     Transform on_route = tracker->get_global_transform();
     on_route.origin = q;
     tracker->set_global_transform(on_route);
@@ -572,27 +648,38 @@ void PlayerController::mount_ladder(Spatial *target_ladder) {
 }
 
 void PlayerController::climb_ladder(float delta) {
-    ERR_FAIL_COND_MSG(!on_live_ladder(), "climb_ladder: " + describe_node(this) + " is on no ladder");
-    Node *ladder = ladder_m->get_parent();
+    Spatial *tracker = live_tracker();
+    ERR_FAIL_NULL_MSG(tracker, "climb_ladder: " + describe_node(this) + " is on no ladder");
+    climb_along(tracker, delta);
+}
+
+// One climb step on `tracker`, read live in this step.
+void PlayerController::climb_along(Spatial *tracker, float delta) {
+    Node *ladder = tracker->get_parent();
     ERR_FAIL_COND_MSG(ladder == nullptr || !ladder->has_method("get_climb_scalar"),
                       "climb_ladder: the ladder has no get_climb_scalar; the step is skipped");
 
-    Transform tracker = ladder_m->get_global_transform();
-    const Vector3 a = tracker.basis.get_axis(1).normalized();
-    const Vector3 new_ladder_pos = tracker.origin + a * move_axis.x * delta * climb_speed;
+    Transform on_route = tracker->get_global_transform();
+    const Vector3 a = on_route.basis.get_axis(1).normalized();
+    const Vector3 new_ladder_pos = on_route.origin + a * move_axis.x * delta * climb_speed;
     const float prog = float(double(ladder->call("get_climb_scalar", Array::make(new_ladder_pos))));
-    if (prog >= 0.0f && prog <= 1.0f) {
-        tracker.origin = new_ladder_pos;
-        ladder_m->set_global_transform(tracker);
+    // The ladder's script may have freed the tracker, or the ladder with it.
+    if ((tracker = live_tracker()) == nullptr) {
+        return;
     }
-    const Transform t = ladder_m->get_global_transform();
+    if (prog >= 0.0f && prog <= 1.0f) {
+        on_route.origin = new_ladder_pos;
+        tracker->set_global_transform(on_route);
+    }
+    const Transform t = tracker->get_global_transform();
     set_global_transform(Transform(t.basis.orthonormalized(), t.origin));
 }
 
 void PlayerController::leave_ladder() {
-    ERR_FAIL_COND_MSG(!on_live_ladder(), "leave_ladder: " + describe_node(this) + " is on no ladder");
+    Spatial *tracker = live_tracker();
+    ERR_FAIL_NULL_MSG(tracker, "leave_ladder: " + describe_node(this) + " is on no ladder");
     const Vector3 s = get_global_transform().origin;
-    Node *ladder = ladder_m->get_parent();
+    Node *ladder = tracker->get_parent();
     Spatial *top = ladder != nullptr ? ladder->get_node<Spatial>("TOP") : nullptr;
     if (top == nullptr) {
         ERR_PRINT("leave_ladder: the ladder has no Spatial \"TOP\"; no push-off");
@@ -600,19 +687,19 @@ void PlayerController::leave_ladder() {
         const Vector3 to_top = top->get_global_transform().origin - s;
         const float distance_squared = to_top.length_squared();
         if (double(distance_squared) < 0.01) {
-            apply_central_impulse(ladder_m->get_global_transform().basis.get_axis(2) * -400.0f);
+            apply_central_impulse(tracker->get_global_transform().basis.get_axis(2) * -400.0f);
         }
     }
 
-    if (world != nullptr) {
+    if (const Spatial *the_world = world.get()) {
         Transform upright = get_global_transform();
-        upright.basis = world->get_global_transform().basis;
+        upright.basis = the_world->get_global_transform().basis;
         set_global_transform(upright);
     } else {
         ERR_PRINT("leave_ladder: the character has no world node to take its orientation from");
     }
     set_gravity_scale(1.0f);
-    ladder_m->queue_free();
+    tracker->queue_free();
     ladder_m = nullptr;
 }
 
@@ -675,7 +762,7 @@ void PlayerController::initiate_use() {
         }
         return;
     }
-    if (on_live_ladder()) {
+    if (live_tracker() != nullptr) {
         leave_ladder();
         return;
     }
@@ -690,11 +777,15 @@ void PlayerController::initiate_use() {
         ERR_FAIL_NULL_MSG(world, "initiate_use: the character has no world node to send the request through");
         Node *target_machine = area_c->get_parent();
         ERR_FAIL_NULL_MSG(target_machine, "initiate_use: the steering area has no machine");
+        // Taken before the world's script runs, which may free the machine.
+        const NodePath machine_path = target_machine->get_path();
         Dictionary request;
         request["id"] = world->call("get_client_id");
-        request["machine_path"] = target_machine->get_path();
+        request["machine_path"] = machine_path;
         request["char_name"] = get_name();
-        world->rpc_id(1, "_call_on_server", Array::make("_client_request_control_vehicle", request));
+        const Spatial *the_world = world.get();
+        ERR_FAIL_NULL_MSG(the_world, "initiate_use: the world's get_client_id freed the world; no request is sent");
+        the_world->rpc_id(1, "_call_on_server", Array::make("_client_request_control_vehicle", request));
     } else if (area_name == "LadderArea") {
         mount_ladder(Object::cast_to<Spatial>(area_c->get_parent()));
     }

@@ -27,7 +27,7 @@ public:
     int health;
     ObjectHandle<Node> weapon;
     ObjectHandle<Spatial> world;
-    ObjectHandle<Camera> cam;
+    ObjectHandle<Node> cam;
     float mouse_sensitivity;
     float FOV;
     Vector2 mouse_axis;
@@ -65,13 +65,17 @@ private:
     // The contact normals of the latest physics state, copied while the
     // engine hands the state over: it reuses one state object for every body.
     std::vector<Vector3> contact_normals;
+    bool removing = false;  // remove_dead_character is running
 
     int64_t rpc_sender() const;
-    bool on_live_ladder();
+    Spatial *live_tracker();
+    void climb_along(Spatial *tracker, float delta);
     RigidBody *live_machine(const char *step) const;
     bool refuse_sender(const char *method, bool allowed) const;
     bool from_server_or_master(int64_t sender) const;
-    Node *world_child(const char *path) const;
+    Spatial *live_world(const char *step) const;
+    Label3D *live_nametag();
+    Node *world_child(const Spatial *the_world, const char *path) const;
     void attach_camera(const char *step, Node *new_parent, const char *c_mode, const char *extra_path);
     bool hand_back();
     void park_camera_if_carried();

@@ -209,6 +209,33 @@ def test_a_client_plays_its_next_character_after_its_old_one_went_to_another_own
         t.equal(a, "the camera's parent once client 1 has Char2", head2, a.camera_parent())
 
 
+def test_the_servers_respawn_rpcs_in_one_frame_leave_the_camera_where_its_last_attach_sends_it(rig, t):
+    """The server sends three rpcs back to back, which client 1 runs in one frame, before its
+    camera's deferred move: give client 1 `new`, give Char1 to client 2, remove Char1. The
+    removal judges by where the camera is going, not where it hangs: it stays on Char2's head
+    when Char2 is the new character, and it is parked at DEFAULTCAM, not freed with Char1, when
+    Char1 was the one given to client 1 first."""
+    server, a, b = rig.server, rig.clients[0], rig.clients[1]
+    head2 = world_path("Characters", "Char2") + "/Neck/Head"
+    # [what, the character that client 1 plays before, the one it gets, where its camera ends]
+    for what, before, new, expected in (
+        ("the respawn order: give the new one, remove the old", "Char1", "Char2", head2),
+        ("the removed character is the one just given", None, "Char1", DEFAULTCAM),
+    ):
+        rig.begin_case()
+        t.row = what
+        rig.spawn("Char1")
+        rig.spawn("Char2")
+        if before is not None:
+            rig.give(before, a)
+        server.run('ch("%s").rpc("set_net_owner", %d)' % (new, a.id),
+                   'ch("Char1").rpc("set_net_owner", %d)' % b.id,
+                   'ch("Char1").rpc("remove_dead_character")')
+        rig.settle()
+        t.state(a, "Char1", exists=False)
+        t.equal(a, "the camera's parent", expected, a.camera_parent())
+
+
 def test_a_state_update_from_the_master_moves_every_other_copy(rig, t):
     a = rig.clients[0]
     rig.spawn("Char1")

@@ -295,7 +295,7 @@ func test_climbing_or_leaving_without_a_tracker():
 # The ladder is freed during the climb (its tracker with it): one error line, the character lets
 # go (gravity scale 1.0) and walks on, here falling with gravity.
 func test_ladder_freed_during_a_climb():
-	expect_engine_error("the ladder was freed during the climb")
+	expect_engine_error("the ladder tracker was freed during the climb")
 	_rig = CharacterRig.new(self)
 	_rig.serve()
 	var ladder := _ladder(Vector3.ZERO, Vector3.ONE)

@@ -11,6 +11,10 @@ signal recorded(entry)
 var client_id = null         # get_client_id; null: this peer's own network id (1 without one)
 var chatting := false        # is_chatting_f
 var hands_out_cam := true    # get_cam; false: hands out nothing
+var cam_stand_in = null      # get_cam's answer in place of the camera, when set
+# A method name -> the path (from this node) of a node that the call frees, with free(), before
+# it answers: a game script that frees what a character keeps.
+var frees_on_call := {}
 
 # The character that the local user plays, or the text "NULL".
 var player_char = "NULL"
@@ -25,6 +29,8 @@ onready var cam: Camera = $PlayerCam
 
 func get_cam():
 	record("get_cam", [])
+	if cam_stand_in != null:
+		return cam_stand_in
 	return cam if hands_out_cam else null
 
 
@@ -71,6 +77,8 @@ func record(method: String, args: Array, extra := {}):
 		entry[key] = extra[key]
 	calls.append(entry)
 	emit_signal("recorded", entry)
+	if frees_on_call.has(method) and has_node(frees_on_call[method]):
+		get_node(frees_on_call[method]).free()
 
 
 # Forgets what was recorded and what a test changed, and brings the camera home.
@@ -79,6 +87,8 @@ func reset():
 	client_id = null
 	chatting = false
 	hands_out_cam = true
+	cam_stand_in = null
+	frees_on_call.clear()
 	player_char = "NULL"
 	if not is_instance_valid(cam):
 		cam = ClippedCamera.new()
