@@ -5,6 +5,7 @@
 
 #include "EngineMethod.hpp"
 #include "GodotApi.hpp"
+#include "Node.hpp"
 
 namespace godot {
 
@@ -95,6 +96,7 @@ bool resolve_engine_symbols() {
     }
     for (auto *s = internal::SingletonSlot::first(); s != nullptr; s = s->next) {
         s->object = api.core->godot_global_get_singleton(const_cast<char *>(s->name));
+        s->wrapper._owner = s->object;
         if (s->object == nullptr) {
             std::snprintf(message, sizeof(message), "engine singleton %s is missing", s->name);
             internal::report_error(message, "gdnative_init", __FILE__, __LINE__);
@@ -185,6 +187,25 @@ void internal::report_error(const char *message, const char *function, const cha
 void internal::report_error(const String &message, const char *function, const char *file, int line) {
     CharString text = message.utf8();
     report_error(text.get_data(), function, file, line);
+}
+
+// ---- instances -------------------------------------------------------------
+
+bool internal::object_is_of_class(godot_object *object, size_t class_tag) {
+    return object != nullptr &&
+           api.core_1_2->godot_object_cast_to(object, reinterpret_cast<void *>(class_tag)) != nullptr;
+}
+
+void internal::report_wrong_owner_class(const char *script, const char *needed_class, godot_object *owner) {
+    const Object *node = wrapper_of<Object>(owner);
+    const String node_class = node != nullptr ? node->get_class() : String("no object");
+    const Node *as_node = Object::cast_to<Node>(node);
+    const String name = as_node != nullptr ? as_node->get_name() : String();
+    const String which = name.empty() ? "a " + node_class : "the " + node_class + " \"" + name + "\"";
+    report_error("the script " + String(script) + " needs a " + needed_class +
+                     " (or a class derived from it) but is set on " + which +
+                     "; that node's script does nothing",
+                 script, __FILE__, __LINE__);
 }
 
 // ---- registration ----------------------------------------------------------

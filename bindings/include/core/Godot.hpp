@@ -124,6 +124,19 @@ struct MethodData {
 
 void report_too_few_arguments(const char *class_name, const char *method_name, int expected, int given);
 
+// What a skipped call gives back: nil, or the empty value of the method's
+// result type, so that a caller that expects a Dictionary still gets one.
+template <typename R>
+godot_variant skipped_call_result() {
+    if constexpr (std::is_void_v<R>) {
+        godot_variant nil;
+        api.core->godot_variant_new_nil(&nil);
+        return nil;
+    } else {
+        return to_godot_variant(R{});
+    }
+}
+
 template <typename T, typename R, typename... A, size_t... I>
 godot_variant call_member(T *instance, R (T::*method)(A...), godot_variant **args, std::index_sequence<I...>) {
     // The converted arguments live until the call returns, then are released.
@@ -143,13 +156,13 @@ godot_variant wrapped_method(godot_object *, void *method_data, void *user_data,
                              godot_variant **args) {
     auto *data = static_cast<MethodData<T, R, A...> *>(method_data);
     constexpr int declared = int(sizeof...(A));
+    // No user data: the instance was refused when it was made (see
+    // create_instance), and its calls do nothing, silently.
     if (user_data == nullptr || num_args < declared) {
         if (user_data != nullptr) {
             report_too_few_arguments(data->class_name, data->method_name, declared, num_args);
         }
-        godot_variant nil;
-        api.core->godot_variant_new_nil(&nil);
-        return nil;
+        return skipped_call_result<R>();
     }
     return call_member(static_cast<T *>(user_data), data->method, args, std::index_sequence_for<A...>{});
 }
@@ -179,8 +192,19 @@ godot_variant wrapped_getter(godot_object *, void *method_data, void *user_data)
     return to_godot_variant(static_cast<T *>(user_data)->*(data->field));
 }
 
+bool object_is_of_class(godot_object *object, size_t class_tag);
+void report_wrong_owner_class(const char *script, const char *needed_class, godot_object *owner);
+
+// The engine sets a script on an object of any class, whatever base class the
+// script declares. Such an instance gets no object (null user data): the
+// script's methods would call the base class's methods on an object that has
+// none. It is reported here, once, and every later call skips at once.
 template <typename T>
 void *create_instance(godot_object *owner, void *) {
+    if (!object_is_of_class(owner, T::___get_base_type_tag())) {
+        report_wrong_owner_class(T::___get_class_name(), T::___get_base_class_name(), owner);
+        return nullptr;
+    }
     T *instance = new (std::nothrow) T();
     if (instance == nullptr) {
         report_error("could not allocate a script instance", T::___get_class_name(), __FILE__, __LINE__);
