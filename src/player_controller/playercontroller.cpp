@@ -205,10 +205,7 @@ void PlayerController::_ready() {
     useray = get_node<RayCast>("Neck/Head/UseRay");
     nametag = get_node<Label3D>("Nametag");
     nav = get_node<NavigationAgent>("NavigationAgent");
-    if (head == nullptr || neck == nullptr || useray == nullptr || nametag == nullptr) {
-        ERR_PRINT("_ready: " + describe_node(this) +
-                  " lacks one of Neck, Neck/Head (Spatial), Neck/Head/UseRay (RayCast), Nametag (Label3D)");
-    }
+    report_missing_parts();
 
     Ref<PackedScene> p = ResourceLoader::get_singleton()->load("res://scenes/weapons/w_Rockets.tscn", "", false);
     if (p.is_valid()) {
@@ -226,6 +223,24 @@ void PlayerController::_ready() {
     }
     ERR_FAIL_NULL_MSG(world, "_ready: no Spatial \"GAMEWORLD\" under the scene tree's root");
     cam = static_cast<Camera *>(static_cast<Object *>(world->call("get_cam")));
+}
+
+// One line for the required children that _ready did not find, naming each
+// one that is missing or of another class.
+void PlayerController::report_missing_parts() const {
+    String missing;
+    const auto note = [&missing](bool found, const char *part) {
+        if (!found) {
+            missing += (missing.empty() ? "" : ", ") + String(part);
+        }
+    };
+    note(neck != nullptr, "Neck (Spatial)");
+    note(head != nullptr, "Neck/Head (Spatial)");
+    note(useray != nullptr, "Neck/Head/UseRay (RayCast)");
+    note(nametag != nullptr, "Nametag (Label3D)");
+    if (!missing.empty()) {
+        ERR_PRINT("_ready: " + describe_node(this) + " lacks " + missing);
+    }
 }
 
 void PlayerController::set_net_owner(Variant owner_id) {
@@ -470,8 +485,10 @@ bool PlayerController::on_floor_test() {
 
 void PlayerController::walk(float _delta) {
     (void)_delta;
-    const Spatial *aim_node = head.get();
-    ERR_FAIL_NULL_MSG(aim_node, "walk: the character has no head \"Neck/Head\" to take its direction from");
+    const Spatial *aim_node = aim_head("walk");
+    if (aim_node == nullptr) {
+        return;
+    }
     const Basis aim = aim_node->get_global_transform().basis;
     const Vector3 w = aim.get_axis(0) * move_axis.y - aim.get_axis(2) * move_axis.x;
     const float horizontal_length = std::sqrt(w.x * w.x + w.z * w.z);
@@ -507,6 +524,19 @@ void PlayerController::walk(float _delta) {
     }
 }
 
+// The head that walking and swimming take their direction from. They run on
+// every physics step, so a missing head is reported once, and again only
+// after a head has been found in between.
+const Spatial *PlayerController::aim_head(const char *step) {
+    const Spatial *aim = head.get();
+    if (aim == nullptr && !head_reported_missing) {
+        ERR_PRINT(String(step) + ": the character has no head \"Neck/Head\" to take its direction from; " +
+                  "the step of " + describe_node(this) + " is skipped until it has one");
+    }
+    head_reported_missing = aim == nullptr;
+    return aim;
+}
+
 void PlayerController::jump() {
     can_jump = false;
     apply_central_impulse(Vector3::UP * jump_height);
@@ -515,8 +545,10 @@ void PlayerController::jump() {
 
 void PlayerController::swim(float _delta) {
     (void)_delta;
-    const Spatial *aim_node = head.get();
-    ERR_FAIL_NULL_MSG(aim_node, "swim: the character has no head \"Neck/Head\" to take its direction from");
+    const Spatial *aim_node = aim_head("swim");
+    if (aim_node == nullptr) {
+        return;
+    }
     add_central_force(Vector3::UP * get_weight());
     add_central_force(get_linear_velocity() * -100.0f);
     const Basis dir = aim_node->get_global_transform().basis;

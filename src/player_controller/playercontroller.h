@@ -65,6 +65,7 @@ private:
     // The contact normals of the latest physics state, copied while the
     // engine hands the state over: it reuses one state object for every body.
     std::vector<Vector3> contact_normals;
+    bool head_reported_missing = false;
 
     int64_t rpc_sender() const;
     bool on_live_ladder();
@@ -75,6 +76,8 @@ private:
     void attach_camera(const char *step, Node *new_parent, const char *c_mode, const char *extra_path);
     bool hand_back();
     void park_camera_if_carried();
+    void report_missing_parts() const;
+    const Spatial *aim_head(const char *step);
 
 public:
 
