@@ -11,16 +11,7 @@ namespace {
 
 // Health never wraps: a huge loss (drowning takes 500000 every physics step)
 // stops at the 32-bit range's end.
-int saturating_subtract(int value, int amount) {
-    const int64_t result = int64_t(value) - int64_t(amount);
-    if (result < INT32_MIN) {
-        return INT32_MIN;
-    }
-    if (result > INT32_MAX) {
-        return INT32_MAX;
-    }
-    return int(result);
-}
+int saturating_subtract(int value, int amount) { return saturate_to_int32(int64_t(value) - int64_t(amount)); }
 
 // The angle between straight up and a contact normal, in radians.
 float contact_angle_from_up(const Vector3 &normal) { return Vector3::UP.angle_to(normal); }
