@@ -34,8 +34,8 @@ stand_in() {   # file, body
 }
 
 # Builds the stand-in system in $1 (bin/, include/, apt.log). Arguments: folder, uid, sudo
-# (none | free: no password | password), apt-get (none | works | installs-nothing), the tools
-# present (package names, "-" for none).
+# (none | free: no password | password), apt-get (none | works | installs-nothing |
+# update-fails | install-fails | offline: both fail), the tools present (package names, "-" for none).
 make_system() {
     local root=$1 uid=$2 sudo=$3 apt=$4 present=$5
     "$REAL_MKDIR" -p "$root/bin" "$root/include"
@@ -58,9 +58,15 @@ esac'
     stand_in "$root/bin/provide" 'add() { printf "#!/bin/sh\n" >"'"$root"'/bin/$1"; "'"$REAL_CHMOD"'" +x "'"$root"'/bin/$1"; }
 '"$provides"
     case "$apt" in
-        works|installs-nothing)
+        none) ;;
+        *)
+            local update_status=0 install_status=0 installs=1
+            [[ $apt == update-fails || $apt == offline ]] && update_status=100
+            [[ $apt == install-fails || $apt == offline ]] && install_status=100 installs=0
+            [[ $apt == installs-nothing ]] && installs=0
             stand_in "$root/bin/apt-get" 'echo "${SUDO_RAN:+sudo }apt-get $* [${DEBIAN_FRONTEND:-}]" >>"'"$root"'/apt.log"
-[[ $1 == install && '"$([[ $apt == works ]] && echo 1 || echo 0)"' == 1 ]] || exit 0
+[[ $1 == update ]] && exit '"$update_status"'
+[[ $1 == install && '"$installs"' == 1 ]] || exit '"$install_status"'
 for arg in "${@:2}"; do [[ $arg == -* ]] || "'"$root"'/bin/provide" "$arg"; done' ;;
     esac
     local package
@@ -84,6 +90,13 @@ PREREQUISITE_CASES=(
     "demo|1000|password|works|xvfb|0|-|the demo round plays headless, without screenshots; to have them: sudo apt-get install xvfb"
     "demo|1000|password|works|cmake xvfb|1|-|sudo apt-get install cmake xvfb"
     "demo|0|none|works|xvfb|0|$UPDATE; apt-get install -y -q xvfb [noninteractive]|installed; all present"
+    "test|0|none|update-fails|xvfb|0|$UPDATE; apt-get install -y -q xvfb [noninteractive]|warning: apt-get update failed; trying the install"
+    "test|0|none|install-fails|xvfb|1|$UPDATE; apt-get install -y -q xvfb [noninteractive]|error: apt-get install xvfb failed; still missing: xvfb"
+    "test|0|none|offline|cmake|1|$UPDATE; apt-get install -y -q cmake [noninteractive]|error: apt-get install cmake failed; still missing: cmake"
+    "demo|0|none|update-fails|xvfb|0|$UPDATE; apt-get install -y -q xvfb [noninteractive]|installed; all present"
+    "demo|0|none|install-fails|xvfb|0|$UPDATE; apt-get install -y -q xvfb [noninteractive]|note: apt-get install xvfb failed; going on without xvfb: the demo round plays headless"
+    "demo|0|none|offline|xvfb|0|$UPDATE; apt-get install -y -q xvfb [noninteractive]|note: apt-get install xvfb failed; going on without xvfb: the demo round plays headless"
+    "demo|1000|free|offline|cmake xvfb|1|sudo $UPDATE; sudo apt-get install -y -q cmake xvfb [noninteractive]|still missing: cmake"
 )
 
 case_number=0

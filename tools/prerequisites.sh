@@ -11,8 +11,10 @@
 # With everything present it prints one line and exits 0. Otherwise it installs the missing
 # Debian packages with apt-get when it may (running as root, or with sudo that needs no
 # password), saying what it installs; where it may not, it prints the one command that would
-# and exits 1, so that `make` stops before building. The engine is not a prerequisite:
-# tools/godot.sh fetches it.
+# and exits 1, so that `make` stops before building. A failed `apt-get update` (an offline
+# machine) is a warning: the install is still tried with the package lists the system has. Only
+# what is still missing afterwards stops the run, and in demo mode a missing Xvfb never does.
+# The engine is not a prerequisite: tools/godot.sh fetches it.
 #
 # Environment (for tests): PREREQUISITES_INCLUDE_DIRS, the folders searched for
 # gtest/gtest.h (default /usr/include:/usr/local/include). Everything else (the tools, id,
@@ -127,13 +129,28 @@ apt_get() {
         DEBIAN_FRONTEND=noninteractive apt-get "$@"
     fi
 }
-apt_get update -q >&2 || { log "error: apt-get update failed"; exit 1; }
-apt_get install -y -q "${MISSING[@]}" >&2 || { log "error: apt-get install ${MISSING[*]} failed"; exit 1; }
+# An offline machine, or one whose package lists are out of date, may still install from the
+# lists it has: a failed update is a warning; what counts is what is present afterwards.
+apt_get update -q >&2 || log "warning: apt-get update failed; trying the install with the package lists this system has"
+install_failed=""
+apt_get install -y -q "${MISSING[@]}" >&2 || install_failed="apt-get install ${MISSING[*]} failed"
 
 hash -r
 find_missing
-if (( ${#MISSING[@]} > 0 )); then
-    log "error: still missing after installing: ${MISSING[*]}"
+still_required=() still_optional=()
+for package in "${MISSING[@]}"; do
+    if optional_package "$package"; then still_optional+=("$package"); else still_required+=("$package"); fi
+done
+if (( ${#still_required[@]} > 0 )); then
+    if [[ -n $install_failed ]]; then
+        log "error: $install_failed; still missing: ${still_required[*]}"
+    else
+        log "error: still missing after installing: ${still_required[*]}"
+    fi
     exit 1
+fi
+if (( ${#still_optional[@]} > 0 )); then
+    log "note: ${install_failed:-still missing after installing: ${still_optional[*]}}; going on without ${still_optional[*]}: the demo round plays headless, without screenshots"
+    exit 0
 fi
 log "installed; all present (${ALL[*]})"

@@ -6,6 +6,7 @@
 #include "EngineMethod.hpp"
 #include "GodotApi.hpp"
 #include "Node.hpp"
+#include "SceneTree.hpp"
 
 namespace godot {
 
@@ -258,6 +259,24 @@ void internal::report_too_few_arguments(const char *class_name, const char *meth
     std::snprintf(message, sizeof(message), "%s.%s expects %d argument%s, got %d; the call is skipped", class_name,
                   method_name, expected, expected == 1 ? "" : "s", given);
     report_error(message, method_name, __FILE__, __LINE__);
+}
+
+// Asked only when an argument would be refused from a peer, so an ordinary
+// call never pays for the look-up.
+int64_t internal::rpc_sender_of(godot_object *owner) {
+    const Node *node = Object::cast_to<Node>(wrapper_of<Object>(owner));
+    return node != nullptr && node->is_inside_tree() ? node->get_tree()->get_rpc_sender_id() : 0;
+}
+
+void internal::report_refused_argument(const char *class_name, const char *member, int position,
+                                       const godot_variant *arg, const char *why, godot_object *owner) {
+    char message[320];
+    const char *type = Variant::type_name(Variant::Type(api.core->godot_variant_get_type(arg)));
+    std::snprintf(message, sizeof(message),
+                  "%s.%s: refused a call from peer %lld: argument %d is a value of type %s (%s); nothing of the "
+                  "call runs",
+                  class_name, member, static_cast<long long>(rpc_sender_of(owner)), position, type, why);
+    report_error(message, member, __FILE__, __LINE__);
 }
 
 }  // namespace godot

@@ -3,22 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "body_bounds.h"
+
 using namespace godot;
 
 namespace {
 
 // Health never wraps: a huge loss (drowning takes 500000 every physics step)
 // stops at the 32-bit range's end.
-int saturating_subtract(int value, int amount) {
-    const int64_t result = int64_t(value) - int64_t(amount);
-    if (result < INT32_MIN) {
-        return INT32_MIN;
-    }
-    if (result > INT32_MAX) {
-        return INT32_MAX;
-    }
-    return int(result);
-}
+int saturating_subtract(int value, int amount) { return saturate_to_int32(int64_t(value) - int64_t(amount)); }
 
 // The angle between straight up and a contact normal, in radians.
 float contact_angle_from_up(const Vector3 &normal) { return Vector3::UP.angle_to(normal); }
@@ -48,19 +41,101 @@ bool refuse_non_finite(const char *method, bool finite, const Node *node) {
     return !finite;
 }
 
-// The init info's velocities that are Vector3s must be finite; a value of
-// another type is left to the engine's own conversion.
-bool velocities_are_finite(const Dictionary &init_info) {
+// A finite state that no rigid body has (a basis scaled by 1e10, sheared or
+// zero, a body far out) spreads to the neighbours through their contacts.
+bool refuse_implausible(const char *method, const char *fault, const Node *node) {
+    if (fault != nullptr) {
+        ERR_PRINT(String(method) + ": refused a state that no rigid body has (" + fault + ") for " +
+                  describe_node(node) + "; nothing of the call is applied");
+    }
+    return fault != nullptr;
+}
+
+// Every number of an init info's value must be finite, whatever its key: a
+// NaN transform, mass or gravity scale would reach the body as well.
+bool value_is_finite(const Variant &value) {
+    switch (value.get_type()) {
+        case Variant::REAL:
+            return std::isfinite(double(value));
+        case Variant::VECTOR3:
+            return Vector3(value).is_finite();
+        case Variant::BASIS:
+            return Basis(value).is_finite();
+        case Variant::TRANSFORM:
+            return Transform(value).is_finite();
+        default:
+            return true;
+    }
+}
+
+bool values_are_finite(const Dictionary &init_info) {
+    const Array keys = init_info.keys();
+    for (int i = 0; i < keys.size(); i++) {
+        if (!value_is_finite(init_info.get(keys[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Why a finite init info would give the body a state that no rigid body has,
+// or null: a transform as a state update's, the velocities likewise.
+const char *init_info_fault(const Dictionary &init_info) {
+    const Array keys = init_info.keys();
+    for (int i = 0; i < keys.size(); i++) {
+        const Variant value = init_info.get(keys[i]);
+        if (value.get_type() == Variant::TRANSFORM) {
+            if (const char *fault = body_bounds::transform_fault(value)) {
+                return fault;
+            }
+        } else if (value.get_type() == Variant::BASIS) {
+            if (const char *fault = body_bounds::basis_fault(value)) {
+                return fault;
+            }
+        }
+    }
     for (const char *key : {"linear_velocity", "angular_velocity"}) {
         if (!init_info.has(key)) {
             continue;  // looking a missing key up would add it to the caller's Dictionary
         }
         const Variant value = init_info.get(key);
-        if (value.get_type() == Variant::VECTOR3 && !Vector3(value).is_finite()) {
-            return false;
+        if (value.get_type() == Variant::VECTOR3) {
+            if (const char *fault = body_bounds::velocity_fault(value)) {
+                return fault;
+            }
         }
     }
-    return true;
+    return nullptr;
+}
+
+// The type of the first key, or of a text entry, that mp_init would turn into
+// text and that is a collection; null when there is none.
+const char *collection_among_texts(const Dictionary &init_info) {
+    const Array keys = init_info.keys();
+    for (int i = 0; i < keys.size(); i++) {
+        const Variant key = keys[i];
+        if (Variant::is_collection(key.get_type())) {
+            return Variant::type_name(key.get_type());
+        }
+    }
+    for (const char *key : {"team", "nametag"}) {
+        if (init_info.has(key)) {
+            const Variant::Type type = init_info.get(key).get_type();
+            if (Variant::is_collection(type)) {
+                return Variant::type_name(type);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The text of a value for an error line. A peer's collection is named by its
+// type only: the engine's text of one takes time that grows faster than its size.
+String value_text(const Variant &value, int64_t sender) {
+    if (sender != 0 && Variant::is_collection(value.get_type())) {
+        return String("a value of type ") + Variant::type_name(value.get_type());
+    }
+    return String(value);
 }
 
 bool names_node_identity(const String &name) {
@@ -252,15 +327,17 @@ void PlayerController::set_net_owner(Variant owner_id) {
         return;
     }
     // A node, a text or an id below 1 names no peer: peer 0 as master would
-    // leave the character to nobody.
-    ERR_FAIL_COND_MSG(int64_t(owner_id) < 1, "set_net_owner: " + String(owner_id) + " is no peer id; " +
-                                                 describe_node(this) + " keeps its owner");
+    // leave the character to nobody. No id exceeds 32 bits, where the engine
+    // keeps the master: 4294967296 would become peer 0.
+    const int64_t id = int64_t(owner_id);
+    ERR_FAIL_COND_MSG(id < 1 || id > INT32_MAX, "set_net_owner: " + value_text(owner_id, sender) +
+                                                    " is no peer id; " + describe_node(this) + " keeps its owner");
 
     Label3D *tag = nametag.get_or_report_freed("name tag", this);
     if (tag != nullptr) {
         tag->set_text("");
     }
-    set_network_master(int64_t(owner_id), true);
+    set_network_master(id, true);
     ERR_FAIL_NULL_MSG(world, "set_net_owner: the character has no world node");
     if (owner_id != Variant(1) && tag != nullptr) {
         tag->set_text(String(world->call("get_players_info", Array::make(owner_id, 0))));
@@ -343,6 +420,9 @@ void PlayerController::set_phys_transform(Transform trfrm, Vector3 lvel) {
     if (refuse_non_finite("set_phys_transform", trfrm.is_finite() && lvel.is_finite(), this)) {
         return;
     }
+    if (refuse_implausible("set_phys_transform", body_bounds::state_fault(trfrm, lvel), this)) {
+        return;
+    }
     set_transform(trfrm);
     set_linear_velocity(lvel);
 }
@@ -360,15 +440,23 @@ void PlayerController::net_apply_impulse(Vector3 impulse_v) {
 
 void PlayerController::damage(int dmg_amt, String _type, Array shooter, String extra) {
     (void)_type;  // the kind of damage is the callers' business
-    // A short shooter list stands for an unknown shooter: peer 0, no name.
+    // A short shooter list stands for an unknown shooter: peer 0, no name; so
+    // does a NaN id.
     const int shooter_id = shooter.size() > 0 ? int(shooter[0]) : 0;
-    const String shooter_text = shooter.size() > 1 ? String(shooter[1]) : String();
 
     const int64_t sender = rpc_sender();
     const int64_t master = get_network_master();
     if (refuse_sender("damage", from_server_or_master(sender) || sender == shooter_id)) {
         return;
     }
+    const Variant::Type name_type = shooter.size() > 1 ? shooter[1].get_type() : Variant::NIL;
+    if (sender != 0 && Variant::is_collection(name_type)) {
+        ERR_PRINT("damage: refused a call from peer " + String::num_int64(sender) +
+                  ": the shooter's name is a value of type " + Variant::type_name(name_type) +
+                  ", which is no text; nothing of the call runs");
+        return;
+    }
+    const String shooter_text = shooter.size() > 1 ? String(shooter[1]) : String();
 
     health = saturating_subtract(health, dmg_amt);
     if (!is_network_master()) {
@@ -764,7 +852,18 @@ Dictionary PlayerController::get_init_info() {
 }
 
 void PlayerController::mp_init(Dictionary init_info) {
-    if (refuse_non_finite("mp_init", velocities_are_finite(init_info), this)) {
+    // Run inside a peer's remote call, its Dictionary is the peer's.
+    const int64_t sender = rpc_sender();
+    if (const char *type = sender != 0 ? collection_among_texts(init_info) : nullptr) {
+        ERR_PRINT("mp_init: refused an init info from peer " + String::num_int64(sender) +
+                  " whose key, team or name tag is a value of type " + type + ", which is no text, for " +
+                  describe_node(this) + "; none of its keys is set");
+        return;
+    }
+    if (refuse_non_finite("mp_init", values_are_finite(init_info), this)) {
+        return;
+    }
+    if (refuse_implausible("mp_init", init_info_fault(init_info), this)) {
         return;
     }
     const Array keys = init_info.keys();
