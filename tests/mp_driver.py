@@ -83,6 +83,14 @@ class Xform(tuple):
         return "Transform(%s)" % ", ".join(repr(c) for c in cols)
 
 
+class Expr(str):
+    """A GDScript expression that a command sends as it is, e.g. Expr("bytes(200000)") for a value
+    that has no literal (rig.gd's helpers make them)."""
+
+    def __repr__(self):
+        return str(self)
+
+
 class NodePath(str):
     def __add__(self, other):
         return NodePath(str(self) + other)
@@ -137,6 +145,8 @@ def gd(v):
         return "Vector3(%s)" % ", ".join(gd(float(x)) for x in v)
     if isinstance(v, Xform):
         return "Transform(%s)" % ", ".join(gd(Vec3(v[i:i + 3])) for i in range(0, 12, 3))
+    if isinstance(v, Expr):
+        return str(v)
     if isinstance(v, NodePath):
         return "NodePath(%s)" % json.dumps(str(v))
     if isinstance(v, str):
@@ -156,7 +166,7 @@ def fmt(v):
         return "true" if v else "false"
     if isinstance(v, float):
         return _num(v)
-    if isinstance(v, (NodePath, Vec3, Xform)):
+    if isinstance(v, (Expr, NodePath, Vec3, Xform)):
         return repr(v)
     if isinstance(v, str):
         return json.dumps(v)
@@ -634,6 +644,43 @@ class Rig:
 
     def all_states(self, char):
         return {peer.name: peer.state(char) for peer in self.peers}
+
+
+# --- network cases shared by the case files ---------------------------------------------------
+
+# A state update's transform and velocity, different from a new character's.
+MOVED = Xform((0.0, 0.0, -1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 0.0, 5.0, 2.0, 1.0))
+VELOCITY = Vec3((1.0, 2.0, 3.0))
+
+# The remote-and-local methods: sent by rpc, they run on the sender too.
+RUNS_ON_SENDER = {"set_net_owner", "remove_dead_character", "damage", "net_apply_impulse"}
+
+
+def receivers(rig, sender, method):
+    """The peers that run `method` when `sender` sends it by rpc."""
+    return [p for p in rig.peers if p is not sender or method in RUNS_ON_SENDER]
+
+
+def check_refused_rpc(rig, t, what, sender, method, args, fields, texts):
+    """One row of a table of refused calls: client 1 owns Char1 (given by the server), `sender`
+    sends `method` by rpc; no copy's `fields` change, no world call is made, and every copy that
+    receives the call writes exactly one ERROR line naming the method, which contains each of
+    `texts`."""
+    rig.begin_case()
+    t.row = what
+    rig.spawn_given("Char1", rig.clients[0])
+    before = rig.all_states("Char1")
+
+    sender.rpc("Char1", method, *args)
+    rig.settle()
+
+    t.unchanged(rig, "Char1", before, fields)
+    receiving = receivers(rig, sender, method)
+    for peer in rig.peers:
+        t.calls(peer, [])
+        count = 1 if peer in receiving else 0
+        t.errors(rig, peer, count, method)
+        t.errors(rig, peer, count, method, *texts)
 
 
 def free_udp_port():

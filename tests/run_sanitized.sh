@@ -56,11 +56,13 @@ mkdir "$work/logs"
 # which the suites see as a crash. ASan keeps its own SIGSEGV handler (the engine's would take
 # over otherwise), so a crash in the library is a report with its stack too.
 # UBSan: report with a stack and go on. Both write into the private folder, one file per process.
-# Allocation stacks keep ASan's fast unwinder: it stops at the first engine frame (the engine has
-# no frame pointers), so a leak allocated by the library itself names the library, one that the
-# engine allocated for it does not. Full stacks (ASAN_OPTIONS=fast_unwind_on_malloc=0) make the
-# engine suite ten times slower.
-export ASAN_OPTIONS="log_path=$work/logs/asan:detect_leaks=1:exitcode=0:abort_on_error=1:allow_user_segv_handler=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+# Allocation stacks are unwound in full: ASan's fast unwinder stops at the first engine frame (the
+# engine has no frame pointers), so a leak that the engine allocated for the library (a wrapper
+# made through its binding callbacks, say) would not name the library. The library's frames lie
+# within a few frames of such an allocation, so 12 frames are kept: the three sanitized suites
+# then take about 190 s instead of 110 s with the fast unwinder (250 s with the default 30
+# frames). ASAN_OPTIONS=fast_unwind_on_malloc=1 brings the fast unwinder back for a quick run.
+export ASAN_OPTIONS="log_path=$work/logs/asan:detect_leaks=1:exitcode=0:abort_on_error=1:allow_user_segv_handler=0:fast_unwind_on_malloc=0:malloc_context_size=12${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export UBSAN_OPTIONS="log_path=$work/logs/ubsan:print_stacktrace=1:halt_on_error=0${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 export GODOT_SANITIZER_PRELOAD="$runtime"
 export PLAYER_CONTROLLER_LIB="$LIBRARY"

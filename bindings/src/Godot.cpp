@@ -5,6 +5,8 @@
 
 #include "EngineMethod.hpp"
 #include "GodotApi.hpp"
+#include "Node.hpp"
+#include "SceneTree.hpp"
 
 namespace godot {
 
@@ -95,6 +97,7 @@ bool resolve_engine_symbols() {
     }
     for (auto *s = internal::SingletonSlot::first(); s != nullptr; s = s->next) {
         s->object = api.core->godot_global_get_singleton(const_cast<char *>(s->name));
+        s->wrapper._owner = s->object;
         if (s->object == nullptr) {
             std::snprintf(message, sizeof(message), "engine singleton %s is missing", s->name);
             internal::report_error(message, "gdnative_init", __FILE__, __LINE__);
@@ -193,6 +196,25 @@ void internal::report_error(const String &message, const char *function, const c
     report_error(text.get_data(), function, file, line);
 }
 
+// ---- instances -------------------------------------------------------------
+
+bool internal::object_is_of_class(godot_object *object, size_t class_tag) {
+    return object != nullptr &&
+           api.core_1_2->godot_object_cast_to(object, reinterpret_cast<void *>(class_tag)) != nullptr;
+}
+
+void internal::report_wrong_owner_class(const char *script, const char *needed_class, godot_object *owner) {
+    const Object *node = wrapper_of<Object>(owner);
+    const String node_class = node != nullptr ? node->get_class() : String("no object");
+    const Node *as_node = Object::cast_to<Node>(node);
+    const String name = as_node != nullptr ? as_node->get_name() : String();
+    const String which = name.empty() ? "a " + node_class : "the " + node_class + " \"" + name + "\"";
+    report_error("the script " + String(script) + " needs a " + needed_class +
+                     " (or a class derived from it) but is set on " + which +
+                     "; that node's script does nothing",
+                 script, __FILE__, __LINE__);
+}
+
 // ---- registration ----------------------------------------------------------
 
 namespace {
@@ -243,6 +265,24 @@ void internal::report_too_few_arguments(const char *class_name, const char *meth
     std::snprintf(message, sizeof(message), "%s.%s expects %d argument%s, got %d; the call is skipped", class_name,
                   method_name, expected, expected == 1 ? "" : "s", given);
     report_error(message, method_name, __FILE__, __LINE__);
+}
+
+// Asked only when an argument would be refused from a peer, so an ordinary
+// call never pays for the look-up.
+int64_t internal::rpc_sender_of(godot_object *owner) {
+    const Node *node = Object::cast_to<Node>(wrapper_of<Object>(owner));
+    return node != nullptr && node->is_inside_tree() ? node->get_tree()->get_rpc_sender_id() : 0;
+}
+
+void internal::report_refused_argument(const char *class_name, const char *member, int position,
+                                       const godot_variant *arg, const char *why, godot_object *owner) {
+    char message[320];
+    const char *type = Variant::type_name(Variant::Type(api.core->godot_variant_get_type(arg)));
+    std::snprintf(message, sizeof(message),
+                  "%s.%s: refused a call from peer %lld: argument %d is a value of type %s (%s); nothing of the "
+                  "call runs",
+                  class_name, member, static_cast<long long>(rpc_sender_of(owner)), position, type, why);
+    report_error(message, member, __FILE__, __LINE__);
 }
 
 }  // namespace godot

@@ -78,11 +78,34 @@ Variant Variant::adopt(godot_variant v) {
 }
 
 Variant::Type Variant::get_type() const { return Type(core().godot_variant_get_type(&_godot_variant)); }
+const char *Variant::type_name(Type type) {
+    static const char *const names[] = {
+        "null",          "bool",          "int",           "float",           "String",
+        "Vector2",       "Rect2",         "Vector3",       "Transform2D",     "Plane",
+        "Quat",          "AABB",          "Basis",         "Transform",       "Color",
+        "NodePath",      "RID",           "Object",        "Dictionary",      "Array",
+        "PoolByteArray", "PoolIntArray",  "PoolRealArray", "PoolStringArray", "PoolVector2Array",
+        "PoolVector3Array", "PoolColorArray",
+    };
+    const int index = int(type);
+    return index >= 0 && index < int(sizeof(names) / sizeof(names[0])) ? names[index] : "value of an unknown type";
+}
+
 bool Variant::booleanize() const { return core().godot_variant_booleanize(&_godot_variant); }
 
 Variant::operator bool() const { return booleanize(); }
-Variant::operator int() const { return int(core().godot_variant_as_int(&_godot_variant)); }
-Variant::operator int64_t() const { return core().godot_variant_as_int(&_godot_variant); }
+Variant::operator int() const {
+    if (get_type() == REAL) {
+        return saturate_real_to_int32(core().godot_variant_as_real(&_godot_variant));
+    }
+    return saturate_to_int32(core().godot_variant_as_int(&_godot_variant));
+}
+Variant::operator int64_t() const {
+    if (get_type() == REAL) {
+        return saturate_real_to_int64(core().godot_variant_as_real(&_godot_variant));
+    }
+    return core().godot_variant_as_int(&_godot_variant);
+}
 Variant::operator float() const { return float(core().godot_variant_as_real(&_godot_variant)); }
 Variant::operator double() const { return core().godot_variant_as_real(&_godot_variant); }
 Variant::operator String() const { return String::adopt(core().godot_variant_as_string(&_godot_variant)); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "body_bounds.h"
 #include "playercam.h"
 
 using namespace godot;
@@ -11,16 +12,7 @@ namespace {
 
 // Health never wraps: a huge loss (drowning takes 500000 every physics step)
 // stops at the 32-bit range's end.
-int saturating_subtract(int value, int amount) {
-    const int64_t result = int64_t(value) - int64_t(amount);
-    if (result < INT32_MIN) {
-        return INT32_MIN;
-    }
-    if (result > INT32_MAX) {
-        return INT32_MAX;
-    }
-    return int(result);
-}
+int saturating_subtract(int value, int amount) { return saturate_to_int32(int64_t(value) - int64_t(amount)); }
 
 // The angle between straight up and a contact normal, in radians.
 float contact_angle_from_up(const Vector3 &normal) { return Vector3::UP.angle_to(normal); }
@@ -50,19 +42,101 @@ bool refuse_non_finite(const char *method, bool finite, const Node *node) {
     return !finite;
 }
 
-// The init info's velocities that are Vector3s must be finite; a value of
-// another type is left to the engine's own conversion.
-bool velocities_are_finite(const Dictionary &init_info) {
+// A finite state that no rigid body has (a basis scaled by 1e10, sheared or
+// zero, a body far out) spreads to the neighbours through their contacts.
+bool refuse_implausible(const char *method, const char *fault, const Node *node) {
+    if (fault != nullptr) {
+        ERR_PRINT(String(method) + ": refused a state that no rigid body has (" + fault + ") for " +
+                  describe_node(node) + "; nothing of the call is applied");
+    }
+    return fault != nullptr;
+}
+
+// Every number of an init info's value must be finite, whatever its key: a
+// NaN transform, mass or gravity scale would reach the body as well.
+bool value_is_finite(const Variant &value) {
+    switch (value.get_type()) {
+        case Variant::REAL:
+            return std::isfinite(double(value));
+        case Variant::VECTOR3:
+            return Vector3(value).is_finite();
+        case Variant::BASIS:
+            return Basis(value).is_finite();
+        case Variant::TRANSFORM:
+            return Transform(value).is_finite();
+        default:
+            return true;
+    }
+}
+
+bool values_are_finite(const Dictionary &init_info) {
+    const Array keys = init_info.keys();
+    for (int i = 0; i < keys.size(); i++) {
+        if (!value_is_finite(init_info.get(keys[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Why a finite init info would give the body a state that no rigid body has,
+// or null: a transform as a state update's, the velocities likewise.
+const char *init_info_fault(const Dictionary &init_info) {
+    const Array keys = init_info.keys();
+    for (int i = 0; i < keys.size(); i++) {
+        const Variant value = init_info.get(keys[i]);
+        if (value.get_type() == Variant::TRANSFORM) {
+            if (const char *fault = body_bounds::transform_fault(value)) {
+                return fault;
+            }
+        } else if (value.get_type() == Variant::BASIS) {
+            if (const char *fault = body_bounds::basis_fault(value)) {
+                return fault;
+            }
+        }
+    }
     for (const char *key : {"linear_velocity", "angular_velocity"}) {
         if (!init_info.has(key)) {
             continue;  // looking a missing key up would add it to the caller's Dictionary
         }
         const Variant value = init_info.get(key);
-        if (value.get_type() == Variant::VECTOR3 && !Vector3(value).is_finite()) {
-            return false;
+        if (value.get_type() == Variant::VECTOR3) {
+            if (const char *fault = body_bounds::velocity_fault(value)) {
+                return fault;
+            }
         }
     }
-    return true;
+    return nullptr;
+}
+
+// The type of the first key, or of a text entry, that mp_init would turn into
+// text and that is a collection; null when there is none.
+const char *collection_among_texts(const Dictionary &init_info) {
+    const Array keys = init_info.keys();
+    for (int i = 0; i < keys.size(); i++) {
+        const Variant key = keys[i];
+        if (Variant::is_collection(key.get_type())) {
+            return Variant::type_name(key.get_type());
+        }
+    }
+    for (const char *key : {"team", "nametag"}) {
+        if (init_info.has(key)) {
+            const Variant::Type type = init_info.get(key).get_type();
+            if (Variant::is_collection(type)) {
+                return Variant::type_name(type);
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The text of a value for an error line. A peer's collection is named by its
+// type only: the engine's text of one takes time that grows faster than its size.
+String value_text(const Variant &value, int64_t sender) {
+    if (sender != 0 && Variant::is_collection(value.get_type())) {
+        return String("a value of type ") + Variant::type_name(value.get_type());
+    }
+    return String(value);
 }
 
 // Where `camera` will hang once the moves that attach queued in this frame
@@ -228,10 +302,7 @@ void PlayerController::_ready() {
     useray = get_node<RayCast>("Neck/Head/UseRay");
     nametag = get_node<Label3D>("Nametag");
     nav = get_node<NavigationAgent>("NavigationAgent");
-    if (head == nullptr || neck == nullptr || useray == nullptr || nametag == nullptr) {
-        ERR_PRINT("_ready: " + describe_node(this) +
-                  " lacks one of Neck, Neck/Head (Spatial), Neck/Head/UseRay (RayCast), Nametag (Label3D)");
-    }
+    report_missing_parts();
 
     Ref<PackedScene> p = ResourceLoader::get_singleton()->load("res://scenes/weapons/w_Rockets.tscn", "", false);
     if (p.is_valid()) {
@@ -253,6 +324,24 @@ void PlayerController::_ready() {
     cam = Object::cast_to<Node>(static_cast<Object *>(world->call("get_cam")));
 }
 
+// One line for the required children that _ready did not find, naming each
+// one that is missing or of another class.
+void PlayerController::report_missing_parts() const {
+    String missing;
+    const auto note = [&missing](bool found, const char *part) {
+        if (!found) {
+            missing += (missing.empty() ? "" : ", ") + String(part);
+        }
+    };
+    note(neck != nullptr, "Neck (Spatial)");
+    note(head != nullptr, "Neck/Head (Spatial)");
+    note(useray != nullptr, "Neck/Head/UseRay (RayCast)");
+    note(nametag != nullptr, "Nametag (Label3D)");
+    if (!missing.empty()) {
+        ERR_PRINT("_ready: " + describe_node(this) + " lacks " + missing);
+    }
+}
+
 void PlayerController::set_net_owner(Variant owner_id) {
     // The peer's own id, which decides the client steps, comes from the scene tree.
     ERR_FAIL_COND_MSG(!is_inside_tree(), "set_net_owner needs the scene tree; " + describe_node(this) + " keeps its owner");
@@ -262,9 +351,11 @@ void PlayerController::set_net_owner(Variant owner_id) {
         return;
     }
     // A node, a text or an id below 1 names no peer: peer 0 as master would
-    // leave the character to nobody.
-    ERR_FAIL_COND_MSG(int64_t(owner_id) < 1, "set_net_owner: " + String(owner_id) + " is no peer id; " +
-                                                 describe_node(this) + " keeps its owner");
+    // leave the character to nobody. No id exceeds 32 bits, where the engine
+    // keeps the master: 4294967296 would become peer 0.
+    const int64_t id = int64_t(owner_id);
+    ERR_FAIL_COND_MSG(id < 1 || id > INT32_MAX, "set_net_owner: " + value_text(owner_id, sender) +
+                                                    " is no peer id; " + describe_node(this) + " keeps its owner");
 
     // The world's script may free the world or the name tag in any of its
     // calls: both are read again after each one.
@@ -272,7 +363,7 @@ void PlayerController::set_net_owner(Variant owner_id) {
     if (tag != nullptr) {
         tag->set_text("");
     }
-    set_network_master(int64_t(owner_id), true);
+    set_network_master(id, true);
     Spatial *the_world = live_world("set_net_owner");
     if (the_world == nullptr) {
         return;
@@ -396,6 +487,9 @@ void PlayerController::set_phys_transform(Transform trfrm, Vector3 lvel) {
     if (refuse_non_finite("set_phys_transform", trfrm.is_finite() && lvel.is_finite(), this)) {
         return;
     }
+    if (refuse_implausible("set_phys_transform", body_bounds::state_fault(trfrm, lvel), this)) {
+        return;
+    }
     set_transform(trfrm);
     set_linear_velocity(lvel);
 }
@@ -413,15 +507,23 @@ void PlayerController::net_apply_impulse(Vector3 impulse_v) {
 
 void PlayerController::damage(int dmg_amt, String _type, Array shooter, String extra) {
     (void)_type;  // the kind of damage is the callers' business
-    // A short shooter list stands for an unknown shooter: peer 0, no name.
+    // A short shooter list stands for an unknown shooter: peer 0, no name; so
+    // does a NaN id.
     const int shooter_id = shooter.size() > 0 ? int(shooter[0]) : 0;
-    const String shooter_text = shooter.size() > 1 ? String(shooter[1]) : String();
 
     const int64_t sender = rpc_sender();
     const int64_t master = get_network_master();
     if (refuse_sender("damage", from_server_or_master(sender) || sender == shooter_id)) {
         return;
     }
+    const Variant::Type name_type = shooter.size() > 1 ? shooter[1].get_type() : Variant::NIL;
+    if (sender != 0 && Variant::is_collection(name_type)) {
+        ERR_PRINT("damage: refused a call from peer " + String::num_int64(sender) +
+                  ": the shooter's name is a value of type " + Variant::type_name(name_type) +
+                  ", which is no text; nothing of the call runs");
+        return;
+    }
+    const String shooter_text = shooter.size() > 1 ? String(shooter[1]) : String();
 
     health = saturating_subtract(health, dmg_amt);
     if (!is_network_master()) {
@@ -538,8 +640,10 @@ bool PlayerController::on_floor_test() {
 
 void PlayerController::walk(float _delta) {
     (void)_delta;
-    const Spatial *aim_node = head.get();
-    ERR_FAIL_NULL_MSG(aim_node, "walk: the character has no head \"Neck/Head\" to take its direction from");
+    const Spatial *aim_node = aim_head("walk");
+    if (aim_node == nullptr) {
+        return;
+    }
     const Basis aim = aim_node->get_global_transform().basis;
     const Vector3 w = aim.get_axis(0) * move_axis.y - aim.get_axis(2) * move_axis.x;
     const float horizontal_length = std::sqrt(w.x * w.x + w.z * w.z);
@@ -575,6 +679,19 @@ void PlayerController::walk(float _delta) {
     }
 }
 
+// The head that walking and swimming take their direction from. They run on
+// every physics step, so a missing head is reported once, and again only
+// after a head has been found in between.
+const Spatial *PlayerController::aim_head(const char *step) {
+    const Spatial *aim = head.get();
+    if (aim == nullptr && !head_reported_missing) {
+        ERR_PRINT(String(step) + ": the character has no head \"Neck/Head\" to take its direction from; " +
+                  "the step of " + describe_node(this) + " is skipped until it has one");
+    }
+    head_reported_missing = aim == nullptr;
+    return aim;
+}
+
 void PlayerController::jump() {
     can_jump = false;
     apply_central_impulse(Vector3::UP * jump_height);
@@ -583,8 +700,10 @@ void PlayerController::jump() {
 
 void PlayerController::swim(float _delta) {
     (void)_delta;
-    const Spatial *aim_node = head.get();
-    ERR_FAIL_NULL_MSG(aim_node, "swim: the character has no head \"Neck/Head\" to take its direction from");
+    const Spatial *aim_node = aim_head("swim");
+    if (aim_node == nullptr) {
+        return;
+    }
     add_central_force(Vector3::UP * get_weight());
     add_central_force(get_linear_velocity() * -100.0f);
     const Basis dir = aim_node->get_global_transform().basis;
@@ -823,7 +942,18 @@ Dictionary PlayerController::get_init_info() {
 }
 
 void PlayerController::mp_init(Dictionary init_info) {
-    if (refuse_non_finite("mp_init", velocities_are_finite(init_info), this)) {
+    // Run inside a peer's remote call, its Dictionary is the peer's.
+    const int64_t sender = rpc_sender();
+    if (const char *type = sender != 0 ? collection_among_texts(init_info) : nullptr) {
+        ERR_PRINT("mp_init: refused an init info from peer " + String::num_int64(sender) +
+                  " whose key, team or name tag is a value of type " + type + ", which is no text, for " +
+                  describe_node(this) + "; none of its keys is set");
+        return;
+    }
+    if (refuse_non_finite("mp_init", values_are_finite(init_info), this)) {
+        return;
+    }
+    if (refuse_implausible("mp_init", init_info_fault(init_info), this)) {
         return;
     }
     const Array keys = init_info.keys();

@@ -66,6 +66,7 @@ private:
     // engine hands the state over: it reuses one state object for every body.
     std::vector<Vector3> contact_normals;
     bool removing = false;  // remove_dead_character is running
+    bool head_reported_missing = false;
 
     int64_t rpc_sender() const;
     Spatial *live_tracker();
@@ -79,6 +80,8 @@ private:
     void attach_camera(const char *step, Node *new_parent, const char *c_mode, const char *extra_path);
     bool hand_back();
     void park_camera_if_carried();
+    void report_missing_parts() const;
+    const Spatial *aim_head(const char *step);
 
 public:
 

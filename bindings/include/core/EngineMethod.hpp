@@ -53,10 +53,14 @@ struct ConstructorSlot {
     static ConstructorSlot *first();
 };
 
-// One engine singleton, looked up at start-up.
+// One engine singleton, looked up at start-up, with a wrapper of our own. The
+// engine frees its singletons only after it has shut the script languages
+// down, so a wrapper that it made for one through our binding callbacks (and
+// its own record of it) would never be freed.
 struct SingletonSlot {
     const char *name;
     godot_object *object = nullptr;
+    _Wrapped wrapper;
     SingletonSlot *next;
     explicit SingletonSlot(const char *name);
     static SingletonSlot *first();
@@ -227,5 +231,6 @@ private:                                                                        
                                                                                               \
 public:                                                                                       \
     static Name *get_singleton() {                                                            \
-        return ::godot::internal::wrapper_of<Name>(___singleton_slot.object);                 \
+        auto &slot = ___singleton_slot;                                                       \
+        return slot.object != nullptr ? static_cast<Name *>(&slot.wrapper) : nullptr;         \
     }

@@ -1,6 +1,7 @@
 // The engine's tagged value, as it crosses every call by name and remote call.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Basis.hpp"
@@ -41,6 +42,13 @@ public:
         OBJECT = 17,
         DICTIONARY = 18,
         ARRAY = 19,
+        POOL_BYTE_ARRAY = 20,
+        POOL_INT_ARRAY = 21,
+        POOL_REAL_ARRAY = 22,
+        POOL_STRING_ARRAY = 23,
+        POOL_VECTOR2_ARRAY = 24,
+        POOL_VECTOR3_ARRAY = 25,
+        POOL_COLOR_ARRAY = 26,
     };
 
     Variant();
@@ -71,9 +79,15 @@ public:
     static Variant adopt(godot_variant v);
 
     Type get_type() const;
+    // The type's name as scripts write it ("Array", "PoolByteArray", ...).
+    static const char *type_name(Type type);
+    // An Array, a Dictionary or a pool array: the engine's text of one takes
+    // time that grows faster than its size.
+    static bool is_collection(Type type) { return type == DICTIONARY || type >= ARRAY; }
     bool booleanize() const;
 
     operator bool() const;
+    // Both integer conversions saturate (see saturate_to_int32); a NaN gives 0.
     operator int() const;
     operator int64_t() const;
     operator float() const;
@@ -97,5 +111,27 @@ public:
 };
 
 static_assert(sizeof(Variant) == sizeof(godot_variant), "Variant is the engine's value");
+
+// The one narrowing rule for integers: a value beyond the 32-bit range stops
+// at its ends. Keeping the low bits would turn a huge damage into a heal.
+constexpr int saturate_to_int32(int64_t v) {
+    return v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : int(v));
+}
+// A real saturates from its own value (the engine's integer of an infinity or
+// of 1e19 is INT64_MIN); the fraction is cut toward zero, as the engine does.
+// The caller decides about a NaN, which has no integer value: here it gives 0.
+inline int saturate_real_to_int32(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    return v <= double(INT32_MIN) ? INT32_MIN : (v >= double(INT32_MAX) ? INT32_MAX : int(v));
+}
+inline int64_t saturate_real_to_int64(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    // 2^63 is the first double beyond INT64_MAX.
+    return v < -9223372036854775808.0 ? INT64_MIN : (v >= 9223372036854775808.0 ? INT64_MAX : int64_t(v));
+}
 
 }  // namespace godot

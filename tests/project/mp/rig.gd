@@ -62,6 +62,8 @@ var _frame := 0
 var _last_command_ms := 0
 var _flushed := -1            # the last world record whose deferred note has run
 var _generation := 0          # counts resets, so that a note from before one is ignored
+var _last_frame_usec := 0
+var _longest_gap_usec := 0    # the longest time between two frames since reset_frame_gap()
 
 
 func _ready():
@@ -110,6 +112,10 @@ func _start_network():
 
 func _process(_delta):
 	_frame += 1
+	var now_usec := OS.get_ticks_usec()
+	if _last_frame_usec > 0:
+		_longest_gap_usec = int(max(_longest_gap_usec, now_usec - _last_frame_usec))
+	_last_frame_usec = now_usec
 	var now := OS.get_ticks_msec()
 	if now > lifetime_ms:
 		_quit(3, "the watchdog ended the process after %d s" % (lifetime_ms / 1000))
@@ -192,6 +198,23 @@ func stderr_mark(token: int):
 # The same on the standard output (where the characters' console lines go).
 func stdout_mark(token: int):
 	print("@@mp-sync %d" % token)
+
+
+# The longest time between two frames since reset_frame_gap(), in milliseconds: how long a
+# call held up this process's main loop.
+func reset_frame_gap():
+	_longest_gap_usec = 0
+
+
+func longest_frame_gap_ms() -> float:
+	return _longest_gap_usec / 1000.0
+
+
+# A PoolByteArray of `size` zero bytes: a value without a literal, for the commands.
+func bytes(size: int) -> PoolByteArray:
+	var value := PoolByteArray()
+	value.resize(size)
+	return value
 
 
 # The idle frames this process has run; a case waits on it to hold an input over frames.

@@ -165,7 +165,8 @@ def test_a_shooter_array_with_fewer_than_two_elements(rig, t):
 
 
 # health before, amount sent, health after: an amount beyond the 32-bit range arrives at the
-# range's end instead of keeping its low 32 bits (2147483648 would wrap into a heal)
+# range's end instead of keeping its low 32 bits (2147483648 would wrap into a heal); a float
+# saturates from its own value (the engine's integer of each huge one is INT64_MIN, a full heal)
 WIDE_AMOUNTS = [
     (100, 2 ** 31, 100 - INT_MAX),
     (100, 2 ** 32 + 5, 100 - INT_MAX),
@@ -173,6 +174,12 @@ WIDE_AMOUNTS = [
     (100, -2 ** 31 - 1, INT_MAX),
     (-100, -2 ** 31 - 1, -100 - INT_MIN),
     (-100, -2 ** 32 - 5, -100 - INT_MIN),
+    (100, 29.9, 71),
+    (100, float("inf"), 100 - INT_MAX),
+    (100, 1e19, 100 - INT_MAX),
+    (100, 1e300, 100 - INT_MAX),
+    (100, float("-inf"), INT_MAX),
+    (-100, -1e19, -100 - INT_MIN),
 ]
 
 
@@ -180,7 +187,7 @@ def test_an_amount_beyond_32_bits_stops_at_the_ends_of_the_range(rig, t):
     a = rig.clients[0]
     for before, amount, after in WIDE_AMOUNTS:
         rig.begin_case()
-        t.row = "health %d, damage %d" % (before, amount)
+        t.row = "health %d, damage %s" % (before, fmt(amount))
         prepare(rig, before, a)
         rig.server.rpc("Char1", "damage", amount, "test", [1, "Davy Jones"], "")
         rig.settle()

@@ -46,6 +46,14 @@ func test_too_few_arguments_skip_the_method_with_an_error():
 	expect_eq(character.health, 100, "health")
 
 
+# A NaN given for an int parameter is refused before anything of the method runs.
+func test_a_nan_for_an_int_parameter_skips_the_method_with_an_error():
+	var character := _new_controller()
+	character.call("damage", NAN, "test", [1, "x"], "")
+	expect_engine_error("PlayerController.damage: refused a call from peer 0: argument 1 is a value of type float (a NaN has no integer value)")
+	expect_eq(character.health, 100, "health")
+
+
 # A value that is no object, or no node, reaches an object parameter as null.
 func test_object_parameter_given_no_node_receives_null():
 	for new_parent in [null, 42]:

@@ -23,6 +23,12 @@ const CONVERSIONS := [
 	["health", 4294967396, 2147483647],
 	["health", -2147483649, -2147483648],
 	["health", -4294967296, -2147483648],
+	# A real saturates from its own value (the engine's integer of each is INT64_MIN).
+	["health", INF, 2147483647],
+	["health", 1e19, 2147483647],
+	["health", 1e300, 2147483647],
+	["health", -INF, -2147483648],
+	["health", -1e300, -2147483648],
 	["jump_height", 7, 7.0],
 	["is_player", 1, true],
 	["is_player", 0, false],
@@ -47,6 +53,14 @@ func test_set_converts_to_the_property_type():
 		var character := _new_controller()
 		character.set(row[0], row[1])
 		expect_eq(character.get(row[0]), row[2], "%s set to %s" % [row[0], describe(row[1])])
+
+
+# A NaN has no integer value: the setter keeps the health and says why.
+func test_a_nan_health_is_refused():
+	var character := _new_controller()
+	expect_engine_error("PlayerController.health: refused a call from peer 0: argument 1 is a value of type float (a NaN has no integer value)")
+	character.set("health", NAN)
+	expect_eq(character.health, 100, "health after set to NaN")
 
 
 # The nodes are there, but only _ready looks them up.
