@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "body_bounds.h"
 #include "playercam.h"
 
 using namespace godot;

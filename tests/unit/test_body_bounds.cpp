@@ -1,6 +1,6 @@
 // The bounds of a state that a rigid body can report: every transform of a
 // real body passes, a scaled character included; absurd ones do not.
-#include "body_bounds.h"
+#include "playercontroller.h"
 
 #include <gtest/gtest.h>
 
