@@ -52,7 +52,7 @@ demo: build
 bench: build
 	tools/run_bench.sh $(N)
 
-# The long check of kept nodes past the engine's 2^31st object (about half an hour; not in make test).
+# The long check of kept nodes past the engine's 2^31st object (about 20 minutes; not in make test).
 .PHONY: id-range-check
 id-range-check: build
 	tools/run_id_range_check.sh
