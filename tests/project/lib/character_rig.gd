@@ -109,6 +109,19 @@ func join(character_names := ["Character"]) -> void:
 	test.fail("the rig", "the client connected within %d frames" % CONNECT_FRAMES, "no connection")
 
 
+# Starts the network in one of two roles and yields until it is up: "server" (`serve`: peer 1
+# alone, the master of every node) or "client" (`join` with `character_names`, and a world that
+# says that the local peer is 1, so that set_net_owner(1) hands this peer the character and the
+# camera).
+func start_as(role: String, character_names := ["Character"]) -> void:
+	if role == "client":
+		yield(join(character_names), "completed")
+		world.client_id = 1
+	else:
+		serve()
+		yield(test.tree, "idle_frame")
+
+
 func _add_mirror(parent: Node, mirror_name: String) -> void:
 	var mirror := Node.new()
 	mirror.set_script(PeerMirror)

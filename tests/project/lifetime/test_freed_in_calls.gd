@@ -38,7 +38,8 @@ func test_a_node_that_a_script_frees_during_a_library_call_counts_as_missing():
 
 func _run_freed_in_call(row: Array) -> void:
 	var what: String = row[0]
-	var rig = yield(_rig(row[1]), "completed")
+	var rig = CharacterRig.new(self)
+	yield(rig.start_as(row[1]), "completed")
 	var character: RigidBody = rig.add_character(Vector3(0, 0.06, 0))
 	yield(rig.frames(1), "completed")
 	var ladder: Spatial
@@ -73,13 +74,3 @@ func _run_freed_in_call(row: Array) -> void:
 	yield(rig.frames(FRAMES), "completed")
 	yield(renew_fixture(), "completed")
 
-
-func _rig(role: String):
-	var rig = CharacterRig.new(self)
-	if role == "client":
-		yield(rig.join(["Character"]), "completed")
-		rig.world.client_id = 1
-	else:
-		rig.serve()
-		yield(tree, "idle_frame")
-	return rig

@@ -48,11 +48,7 @@ func test_a_character_does_not_use_a_node_that_the_game_freed():
 func _run_row(row: Array) -> void:
 	var what: String = row[0]
 	var rig = CharacterRig.new(self)
-	if row[2] == "client":
-		yield(rig.join(["Character", "Other"]), "completed")
-		rig.world.client_id = 1
-	else:
-		rig.serve()
+	yield(rig.start_as(row[2], ["Character", "Other"]), "completed")
 	var character: RigidBody = rig.add_character(Vector3(0, 0.06, 0))
 	var other: RigidBody = rig.add_character(Vector3(3, 0.06, 0), "Other")
 	yield(rig.frames(1), "completed")
