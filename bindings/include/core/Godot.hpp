@@ -171,12 +171,12 @@ godot_variant skipped_call_result() {
 template <typename... A, size_t... I>
 int first_refused(godot_object *owner, godot_variant **args, const char *&why, std::index_sequence<I...>) {
     (void)owner, (void)args;  // a method without parameters refuses nothing
-    int position = 0;
     why = nullptr;
-    ((why == nullptr && (why = ArgCast<std::decay_t<A>>::refuses(args[I], owner)) != nullptr ? position = int(I) + 1
-                                                                                              : 0),
-     ...);
-    return position;
+    int position = 0;
+    // Asks each parameter in turn; the || stops at the first that refuses.
+    const bool refused =
+        ((position = int(I) + 1, (why = ArgCast<std::decay_t<A>>::refuses(args[I], owner)) != nullptr) || ...);
+    return refused ? position : 0;
 }
 
 template <typename T, typename R, typename... A, size_t... I>
@@ -185,9 +185,7 @@ godot_variant call_member(T *instance, R (T::*method)(A...), godot_variant **arg
     std::tuple<ArgCast<std::decay_t<A>>...> converted{ArgCast<std::decay_t<A>>(args[I])...};
     if constexpr (std::is_void_v<R>) {
         (instance->*method)(std::get<I>(converted).value...);
-        godot_variant nil;
-        api.core->godot_variant_new_nil(&nil);
-        return nil;
+        return nil_variant();
     } else {
         return to_godot_variant((instance->*method)(std::get<I>(converted).value...));
     }
@@ -240,9 +238,7 @@ void wrapped_setter(godot_object *owner, void *method_data, void *user_data, god
 template <typename T, typename F>
 godot_variant wrapped_getter(godot_object *, void *method_data, void *user_data) {
     if (user_data == nullptr) {
-        godot_variant nil;
-        api.core->godot_variant_new_nil(&nil);
-        return nil;
+        return nil_variant();
     }
     auto *data = static_cast<PropertyData<T, F> *>(method_data);
     return to_godot_variant(static_cast<T *>(user_data)->*(data->field));
