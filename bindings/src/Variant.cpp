@@ -94,12 +94,8 @@ const char *Variant::type_name(Type type) {
 bool Variant::booleanize() const { return core().godot_variant_booleanize(&_godot_variant); }
 
 Variant::operator bool() const { return booleanize(); }
-Variant::operator int() const {
-    if (get_type() == REAL) {
-        return saturate_real_to_int32(core().godot_variant_as_real(&_godot_variant));
-    }
-    return saturate_to_int32(core().godot_variant_as_int(&_godot_variant));
-}
+// Through the 64-bit reading, so that a real and an integer narrow by the one rule.
+Variant::operator int() const { return saturate_to_int32(int64_t(*this)); }
 Variant::operator int64_t() const {
     if (get_type() == REAL) {
         return saturate_real_to_int64(core().godot_variant_as_real(&_godot_variant));

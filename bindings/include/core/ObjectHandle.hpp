@@ -54,13 +54,6 @@ public:
         return object_;
     }
 
-    // True, once, when the kept object has been freed (see get_or_let_go).
-    bool let_go_if_freed() {
-        bool freed = false;
-        get_or_let_go(freed);
-        return freed;
-    }
-
     // The object; the first call after the game has freed it reports the loss
     // once, naming `holder` and its `what`, and from then on the object is missing.
     T *get_or_report_freed(const char *what, const Node *holder) {

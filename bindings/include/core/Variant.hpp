@@ -120,12 +120,6 @@ constexpr int saturate_to_int32(int64_t v) {
 // A real saturates from its own value (the engine's integer of an infinity or
 // of 1e19 is INT64_MIN); the fraction is cut toward zero, as the engine does.
 // The caller decides about a NaN, which has no integer value: here it gives 0.
-inline int saturate_real_to_int32(double v) {
-    if (std::isnan(v)) {
-        return 0;
-    }
-    return v <= double(INT32_MIN) ? INT32_MIN : (v >= double(INT32_MAX) ? INT32_MAX : int(v));
-}
 inline int64_t saturate_real_to_int64(double v) {
     if (std::isnan(v)) {
         return 0;
